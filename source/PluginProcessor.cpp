@@ -1,0 +1,528 @@
+#include "PluginProcessor.h"
+#include "PluginEditor.h"
+#include "SyncDivisions.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+    constexpr float envelopeBase = 0.36787945f;   // e^-1 as a float
+    constexpr float riseTimeSeconds = 2.0f;
+    constexpr float fallTimeSeconds = 300.0f;
+    constexpr float lfoTwoPi = 6.2831855f;
+    constexpr float cutoffFloor = 200.0f;
+    constexpr float cutoffSpan = 1100.0f;
+    constexpr float toneBlend = 0.5f;
+
+    // Rates outside this span are a host fault; they are pulled in so the lines stay a sane size.
+    constexpr double lowestSampleRate = 1000.0;
+    constexpr double highestSampleRate = 1536000.0;
+    constexpr double fallbackSampleRate = 44100.0;
+
+    constexpr double defaultBpm = 120.0;
+    constexpr double maximumShownBpm = 999999999.0;   // keeps the text inside its fixed buffer
+    constexpr double tailDecayRatio = 0.001;   // -60 dB
+
+    // Non-finite samples enter the delay path as silence, so one bad sample cannot poison the
+    // lines or the filters for good. NaN fails the comparison too.
+    inline float finiteOrSilence (float sample) noexcept
+    {
+        return std::abs (sample) <= std::numeric_limits<float>::max() ? sample : 0.0f;
+    }
+
+    float readClamped (const juce::AudioParameterFloat& parameter) noexcept
+    {
+        const auto& range = parameter.range;
+        const auto value = parameter.get();
+        return value >= range.start ? juce::jmin (value, range.end) : range.start;
+    }
+
+    std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter (const char* id, const char* name,
+                                                                  float minimum, float maximum, float defaultValue)
+    {
+        // An explicit range: the framework's five-argument shortcut would snap values to steps of 0.01.
+        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 0 }, name,
+                                                            juce::NormalisableRange<float> (minimum, maximum), defaultValue);
+    }
+
+    std::unique_ptr<juce::AudioParameterInt> makeIntParameter (const char* id, const char* name,
+                                                              int minimum, int maximum, int defaultValue)
+    {
+        return std::make_unique<juce::AudioParameterInt> (juce::ParameterID { id, 0 }, name, minimum, maximum, defaultValue,
+                                                          juce::AudioParameterIntAttributes {});
+    }
+
+    template <typename ParameterType>
+    ParameterType* findParameter (juce::AudioProcessorValueTreeState& state, const char* id)
+    {
+        auto* parameter = dynamic_cast<ParameterType*> (state.getParameter (id));
+        jassert (parameter != nullptr);
+        return parameter;
+    }
+}
+
+//==============================================================================
+PingPongDelayAudioProcessor::PingPongDelayAudioProcessor()
+    : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                             .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      treeState (*this, nullptr, "TrevaskSettingsState", createParameterLayout())
+{
+    balanceParameter   = findParameter<juce::AudioParameterFloat> (treeState, ParameterIDs::balance);
+    delayParameter     = findParameter<juce::AudioParameterFloat> (treeState, ParameterIDs::delay);
+    feedbackParameter  = findParameter<juce::AudioParameterFloat> (treeState, ParameterIDs::feedback);
+    lfoParameter       = findParameter<juce::AudioParameterFloat> (treeState, ParameterIDs::lfo);
+    frequencyParameter = findParameter<juce::AudioParameterFloat> (treeState, ParameterIDs::frequency);
+    mixParameter       = findParameter<juce::AudioParameterFloat> (treeState, ParameterIDs::mix);
+    syncParameter      = findParameter<juce::AudioParameterInt>   (treeState, ParameterIDs::sync);
+    bypassParameter    = findParameter<juce::AudioParameterInt>   (treeState, ParameterIDs::bypass);
+    presetsParameter   = findParameter<juce::AudioParameterInt>   (treeState, ParameterIDs::presets);
+
+    // The switches follow their parameters as soon as a host, a restored state or the editor
+    // changes them, so a save never writes back a stale switch.
+    for (auto* parameter : { static_cast<juce::AudioProcessorParameter*> (bypassParameter),
+                             static_cast<juce::AudioProcessorParameter*> (syncParameter),
+                             static_cast<juce::AudioProcessorParameter*> (presetsParameter) })
+        parameter->addListener (this);
+}
+
+PingPongDelayAudioProcessor::~PingPongDelayAudioProcessor()
+{
+    bypassParameter->removeListener (this);
+    syncParameter->removeListener (this);
+    presetsParameter->removeListener (this);
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout PingPongDelayAudioProcessor::createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (makeFloatParameter (ParameterIDs::balance,   "Balance",   0.0f, 1.0f, 1.0f),
+                makeFloatParameter (ParameterIDs::delay,     "Delay",     0.0f, 2.0f, 0.4f),
+                makeFloatParameter (ParameterIDs::feedback,  "Feedback",  0.0f, 0.9f, 0.7f),
+                makeFloatParameter (ParameterIDs::lfo,       "Lfo",       0.0f, 1.0f, 0.8f),
+                makeFloatParameter (ParameterIDs::frequency, "Frequency", 0.0f, 5.0f, 2.0f),
+                makeFloatParameter (ParameterIDs::mix,       "Mix",       0.0f, 1.0f, 0.5f),
+                makeIntParameter   (ParameterIDs::sync,      "Sync",      0, 1, 0),
+                makeIntParameter   (ParameterIDs::bypass,    "Bypass",    0, 1, 0),
+                makeIntParameter   (ParameterIDs::presets,   "Presets",   1, 10, 1));
+    return layout;
+}
+
+//==============================================================================
+const juce::String PingPongDelayAudioProcessor::getName() const  { return "Trevask Ping Pong"; }
+
+bool PingPongDelayAudioProcessor::acceptsMidi() const   { return true; }
+bool PingPongDelayAudioProcessor::producesMidi() const  { return true; }
+bool PingPongDelayAudioProcessor::isMidiEffect() const  { return false; }
+
+juce::AudioProcessorEditor* PingPongDelayAudioProcessor::createEditor()  { return new PingPongDelayAudioProcessorEditor (*this); }
+bool PingPongDelayAudioProcessor::hasEditor() const                      { return true; }
+
+int PingPongDelayAudioProcessor::getNumPrograms()     { return 1; }
+int PingPongDelayAudioProcessor::getCurrentProgram()  { return 0; }
+void PingPongDelayAudioProcessor::setCurrentProgram (int) {}
+void PingPongDelayAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+const juce::String PingPongDelayAudioProcessor::getProgramName (int index)
+{
+    // VST3 hosts list the single program by name, and validators reject an unnamed one.
+    return index == 0 ? "Default" : juce::String();
+}
+
+bool PingPongDelayAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == out;
+}
+
+//==============================================================================
+void PingPongDelayAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    preparedSampleRate = std::isfinite (sampleRate) && sampleRate > 0.0
+                           ? juce::jlimit (lowestSampleRate, highestSampleRate, sampleRate)
+                           : fallbackSampleRate;
+
+    const auto rate = (float) preparedSampleRate;
+    delayBufferLength = (int) (lineSeconds * rate) + 1;
+    delayBuffer.setSize (juce::jlimit (0, 2, getTotalNumInputChannels()), delayBufferLength);
+    delayBuffer.clear();
+    delayWritePosition = 0;
+
+    for (auto& filter : filters)
+        filter.reset();
+
+    updateFilters();
+
+    lfoPhase = 0.0f;
+    inverseSampleRate = 1.0f / rate;
+    riseCoefficient = envelopeCoefficient (riseTimeSeconds);
+    fallCoefficient = envelopeCoefficient (fallTimeSeconds);
+
+    bypassed.store (bypassParameter->get() != 0);
+    syncEnabled.store (syncParameter->get() != 0);
+    presetArmed.store (false);
+    presetIndex.store (presetsParameter->get());
+}
+
+void PingPongDelayAudioProcessor::releaseResources() {}
+
+float PingPongDelayAudioProcessor::envelopeCoefficient (float timeSeconds) const noexcept
+{
+    return timeSeconds == 0.0f ? 0.0f : std::pow (envelopeBase, inverseSampleRate / timeSeconds);
+}
+
+void PingPongDelayAudioProcessor::updateFilters() noexcept
+{
+    if (preparedSampleRate <= 0.0)
+        return;
+
+    const auto coefficients = ToneCoefficients::makeBandPass (filterFrequency, preparedSampleRate);
+
+    for (auto& filter : filters)
+        coefficients.applyTo (filter);
+}
+
+//==============================================================================
+void PingPongDelayAudioProcessor::parameterValueChanged (int parameterIndex, float newValue)
+{
+    const auto isOn = newValue >= 0.5f;
+
+    if (parameterIndex == bypassParameter->getParameterIndex())
+        bypassed.store (isOn);
+    else if (parameterIndex == syncParameter->getParameterIndex())
+        syncEnabled.store (isOn);
+    else if (parameterIndex == presetsParameter->getParameterIndex())
+        presetIndex.store (juce::roundToInt (presetsParameter->convertFrom0to1 (newValue)));
+}
+
+void PingPongDelayAudioProcessor::followSwitchParameters() noexcept
+{
+    // The listener follows every notified change at once; this also catches a host that wrote a
+    // value without notifying. Switch and parameter are always set together, so this never undoes a click.
+    bypassed.store (bypassParameter->get() != 0, std::memory_order_relaxed);
+    syncEnabled.store (syncParameter->get() != 0, std::memory_order_relaxed);
+}
+
+void PingPongDelayAudioProcessor::setParameterWithGesture (juce::RangedAudioParameter& parameter, float normalisedValue)
+{
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (normalisedValue);
+    parameter.endChangeGesture();
+}
+
+void PingPongDelayAudioProcessor::setBypassedFromEditor (bool shouldBeBypassed)
+{
+    setParameterWithGesture (*bypassParameter, shouldBeBypassed ? 1.0f : 0.0f);
+    bypassed.store (shouldBeBypassed);
+}
+
+void PingPongDelayAudioProcessor::setSyncEnabledFromEditor (bool shouldSync)
+{
+    setParameterWithGesture (*syncParameter, shouldSync ? 1.0f : 0.0f);
+    syncEnabled.store (shouldSync);
+}
+
+void PingPongDelayAudioProcessor::setPresetIndexFromEditor (int presetId)
+{
+    presetIndex.store (presetId);
+    setParameterWithGesture (*presetsParameter, presetsParameter->convertTo0to1 ((float) presetId));
+}
+
+//==============================================================================
+void PingPongDelayAudioProcessor::updateTempoFromHost() noexcept
+{
+    if (auto* hostPlayHead = getPlayHead())
+    {
+        const auto lastValidBpm = positionInfo.bpm;
+
+        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+        hostPlayHead->getCurrentPosition (positionInfo);
+        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+        // A tempo that is not a finite positive number is a host fault: keep the last good one.
+        if (! (std::isfinite (positionInfo.bpm) && positionInfo.bpm > 0.0))
+            positionInfo.bpm = std::isfinite (lastValidBpm) && lastValidBpm > 0.0 ? lastValidBpm : defaultBpm;
+    }
+
+    wholeNoteSeconds.store ((float) (240.0 / positionInfo.bpm), std::memory_order_relaxed);
+}
+
+PingPongDelayAudioProcessor::BlockValues PingPongDelayAudioProcessor::readBlockValues() const noexcept
+{
+    return { readClamped (*balanceParameter),
+             readClamped (*delayParameter),
+             readClamped (*feedbackParameter),
+             readClamped (*mixParameter),
+             readClamped (*lfoParameter),
+             readClamped (*frequencyParameter) };
+}
+
+float PingPongDelayAudioProcessor::delaySecondsFor (float delayParameterSeconds, bool synced) const noexcept
+{
+    if (! synced)
+        return delayParameterSeconds;
+
+    const auto wholeNote = wholeNoteSeconds.load (std::memory_order_relaxed);
+    return wholeNote * syncDivisions[findSyncDivision (delayParameterSeconds, wholeNote)].timeFactor;
+}
+
+float PingPongDelayAudioProcessor::delaySamplesFor (float delaySeconds) const noexcept
+{
+    // A synced delay at a slow tempo can outgrow the line; it stops one sample short of the end.
+    const auto samples = (float) preparedSampleRate * delaySeconds;
+    const auto longest = (float) juce::jmax (0, delayBufferLength - 1);
+    return samples >= 0.0f ? juce::jmin (samples, longest) : 0.0f;
+}
+
+void PingPongDelayAudioProcessor::publishValueTexts (const BlockValues& values, bool synced) noexcept
+{
+    ValueTexts texts;
+    formatInteger ((std::int64_t) juce::jmin (positionInfo.bpm, maximumShownBpm), texts.bpmText);
+    formatSixDecimals (values.balance, texts.balanceText);
+    formatSixDecimals (values.delay, texts.delayText);
+    formatSixDecimals (values.feedback, texts.feedbackText);
+    formatSixDecimals (values.lfo, texts.lfoText);
+    formatSixDecimals (values.frequency, texts.frequencyText);
+    formatSixDecimals (values.mix, texts.mixText);
+
+    if (synced)
+    {
+        const auto wholeNote = wholeNoteSeconds.load (std::memory_order_relaxed);
+        texts.delayText.assign (syncDivisions[findSyncDivision (values.delay, wholeNote)].name);
+    }
+
+    valueTextExchange.publish (texts);
+}
+
+//==============================================================================
+void PingPongDelayAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    updateTempoFromHost();
+
+    const juce::ScopedNoDenormals noDenormals;
+
+    followSwitchParameters();
+
+    const auto numInputChannels = getTotalNumInputChannels();
+    const auto numOutputChannels = getTotalNumOutputChannels();
+    const auto synced = syncEnabled.load (std::memory_order_relaxed);
+    const auto values = readBlockValues();
+
+    publishValueTexts (values, synced);
+
+    const auto delaySamples = delaySamplesFor (delaySecondsFor (values.delay, synced));
+    const auto numLines = juce::jmin (buffer.getNumChannels(), delayBuffer.getNumChannels());
+
+    if (! bypassed.load (std::memory_order_relaxed) && buffer.getNumSamples() > 0 && delayBufferLength > 0)
+    {
+        if (numLines >= 2)
+            processStereo (buffer, values, delaySamples);
+        else if (numLines == 1)
+            processMono (buffer, values, delaySamples);
+
+        recoverFromOverflow();
+    }
+
+    for (auto channel = numInputChannels; channel < juce::jmin (numOutputChannels, buffer.getNumChannels()); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+}
+
+void PingPongDelayAudioProcessor::advanceModulation (float leftWet, float lfo, float frequency) noexcept
+{
+    const auto level = std::abs (leftWet);
+    const auto k = level > envelopeLevel ? riseCoefficient : fallCoefficient;
+    envelopeLevel = k * envelopeLevel + (1.0f - k) * level;
+
+    const auto sine = 0.5f + 0.5f * std::sin (lfoTwoPi * lfoPhase);
+    const auto modulator = sine + (envelopeLevel - sine) * lfo;
+    filterFrequency = modulator * cutoffSpan + cutoffFloor;
+
+    lfoPhase = lfoPhase + inverseSampleRate * frequency;
+
+    if (lfoPhase >= 1.0f)
+        lfoPhase -= 1.0f;
+
+    updateFilters();
+}
+
+void PingPongDelayAudioProcessor::processStereo (juce::AudioBuffer<float>& buffer, const BlockValues& values, float delaySamples) noexcept
+{
+    auto* inL = buffer.getWritePointer (0);
+    auto* inR = buffer.getWritePointer (1);
+    auto* dL = delayBuffer.getWritePointer (0);
+    auto* dR = delayBuffer.getWritePointer (1);
+
+    const auto length = delayBufferLength;
+    const auto lengthAsFloat = (float) length;
+    auto w = delayWritePosition;
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        // fmodf of a value in [0, 2L) by L is this one exact subtraction.
+        auto readPosition = (float) w - delaySamples + lengthAsFloat;
+
+        if (readPosition >= lengthAsFloat)
+            readPosition -= lengthAsFloat;
+
+        const auto r = (int) readPosition;
+
+        if (r != w)
+        {
+            const auto dryL = finiteOrSilence (inL[i]) * (1.0f - values.balance);
+            const auto dryR = finiteOrSilence (inR[i]) * values.balance;
+
+            const auto fraction = readPosition - (float) r;
+            const auto n = r + 1 == length ? 0 : r + 1;
+            const auto delayedL = dL[r] + fraction * (dL[n] - dL[r]);
+            const auto delayedR = dR[r] + fraction * (dR[n] - dR[r]);
+
+            const auto wetL = dryL + (delayedL - dryL) * values.mix;
+            const auto wetR = dryR + (delayedR - dryR) * values.mix;
+
+            advanceModulation (wetL, values.lfo, values.frequency);
+            const auto filteredL = filters[0].processSample (wetL);
+            const auto filteredR = filters[1].processSample (wetR);
+
+            const auto toneL = wetL + (filteredL - wetL) * toneBlend;
+            const auto toneR = wetR + (filteredR - wetR) * toneBlend;
+
+            inL[i] = toneL * outputGain;
+            inR[i] = toneR * outputGain;
+
+            dL[w] = finiteOrSilence (toneR * values.feedback + dryL);
+            dR[w] = finiteOrSilence (toneL * values.feedback + dryR);
+        }
+
+        if (++w == length)
+            w = 0;
+    }
+
+    delayWritePosition = w;
+}
+
+void PingPongDelayAudioProcessor::processMono (juce::AudioBuffer<float>& buffer, const BlockValues& values, float delaySamples) noexcept
+{
+    // One line that feeds back into itself; the tone stage and its follower listen to that line.
+    auto* in = buffer.getWritePointer (0);
+    auto* line = delayBuffer.getWritePointer (0);
+
+    const auto length = delayBufferLength;
+    const auto lengthAsFloat = (float) length;
+    auto w = delayWritePosition;
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        auto readPosition = (float) w - delaySamples + lengthAsFloat;
+
+        if (readPosition >= lengthAsFloat)
+            readPosition -= lengthAsFloat;
+
+        const auto r = (int) readPosition;
+
+        if (r != w)
+        {
+            const auto dry = finiteOrSilence (in[i]);
+            const auto fraction = readPosition - (float) r;
+            const auto n = r + 1 == length ? 0 : r + 1;
+            const auto delayed = line[r] + fraction * (line[n] - line[r]);
+            const auto wet = dry + (delayed - dry) * values.mix;
+
+            advanceModulation (wet, values.lfo, values.frequency);
+            const auto filtered = filters[0].processSample (wet);
+            const auto tone = wet + (filtered - wet) * toneBlend;
+
+            in[i] = tone * outputGain;
+            line[w] = finiteOrSilence (tone * values.feedback + dry);
+        }
+
+        if (++w == length)
+            w = 0;
+    }
+
+    delayWritePosition = w;
+}
+
+void PingPongDelayAudioProcessor::recoverFromOverflow() noexcept
+{
+    for (auto& filter : filters)
+        filter.resetIfNotFinite();
+
+    if (! std::isfinite (envelopeLevel))
+        envelopeLevel = 0.0f;
+}
+
+//==============================================================================
+double PingPongDelayAudioProcessor::getTailLengthSeconds() const
+{
+    const auto values = readBlockValues();
+    const auto delaySeconds = juce::jmin ((double) delaySecondsFor (values.delay, syncEnabled.load()), (double) lineSeconds);
+
+    if (delaySeconds <= 0.0)
+        return 0.0;
+
+    // Each pass round the lines scales an echo by at most the feedback.
+    const auto passes = values.feedback > 0.0f ? std::ceil (std::log (tailDecayRatio) / std::log ((double) values.feedback))
+                                               : 0.0;
+    return delaySeconds * (1.0 + passes);
+}
+
+//==============================================================================
+void PingPongDelayAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    setParameterWithGesture (*bypassParameter, bypassed.load() ? 1.0f : 0.0f);
+    setParameterWithGesture (*syncParameter, syncEnabled.load() ? 1.0f : 0.0f);
+    setParameterWithGesture (*presetsParameter, presetsParameter->convertTo0to1 ((float) presetIndex.load()));
+
+    if (const auto xml = treeState.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void PingPongDelayAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
+    {
+        if (xml->hasTagName (treeState.state.getType()))
+        {
+            auto restored = juce::ValueTree::fromXml (*xml);
+            keepParametersMissingFrom (restored);
+            treeState.replaceState (restored);
+        }
+    }
+}
+
+void PingPongDelayAudioProcessor::keepParametersMissingFrom (juce::ValueTree& restored) const
+{
+    // A block from an older or foreign version may lack some parameters. The framework would
+    // reset those to their defaults; they keep their current values instead, written after the
+    // restored children in ID order, so the next save lists them too.
+    juce::StringArray missing;
+
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (! restored.getChildWithProperty ("id", ranged->getParameterID()).isValid())
+                missing.add (ranged->getParameterID());
+
+    missing.sort (false);
+
+    for (const auto& id : missing)
+    {
+        const auto* parameter = treeState.getParameter (id);
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", id, nullptr);
+        child.setProperty ("value", (double) parameter->convertFrom0to1 (parameter->getValue()), nullptr);
+        restored.appendChild (child, nullptr);
+    }
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new PingPongDelayAudioProcessor();
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "ParameterIDs.h"
+#include "ToneFilter.h"
+#include "ValueText.h"
+
+#include <array>
+#include <atomic>
+
+/** The Trevask Ping Pong processor: a stereo ping-pong delay with a swept band-pass tone stage. */
+class PingPongDelayAudioProcessor  : public juce::AudioProcessor,
+                                     private juce::AudioProcessorParameter::Listener
+{
+public:
+    PingPongDelayAudioProcessor();
+    ~PingPongDelayAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** Recomputes the tone filters' coefficients from filterFrequency and the prepared sample rate. */
+    void updateFilters() noexcept;
+
+    /** Message thread: switch bypass or sync the way a click does, telling the host inside a gesture. */
+    void setBypassedFromEditor (bool shouldBeBypassed);
+    void setSyncEnabledFromEditor (bool shouldSync);
+
+    /** Message thread: remember the factory preset the user picked, in presetIndex and in "presets". */
+    void setPresetIndexFromEditor (int presetId);
+
+    /** A consistent copy of the seven texts; never blocks the audio thread. */
+    ValueTexts readValueTexts() const noexcept  { return valueTextExchange.read(); }
+
+    static constexpr float outputGain = 6.0f;
+    static constexpr float lineSeconds = 5.0f;
+
+    //==============================================================================
+    juce::AudioBuffer<float> delayBuffer;
+    int delayBufferLength = 0;
+    int delayWritePosition = 0;
+
+    std::array<ToneFilter, 2> filters;
+    float filterFrequency = 0.0f;
+    float lfoPhase = 0.0f;
+    float inverseSampleRate = 0.0f;
+    float envelopeLevel = 0.0f;
+
+    std::atomic<bool> bypassed { false };
+    std::atomic<int> presetIndex { 1 };
+    std::atomic<bool> presetArmed { true };
+    std::atomic<bool> syncEnabled { false };
+
+    juce::AudioProcessorValueTreeState treeState;
+
+    juce::AudioPlayHead::CurrentPositionInfo positionInfo;
+
+private:
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
+
+    struct BlockValues
+    {
+        float balance, delay, feedback, mix, lfo, frequency;
+    };
+
+    BlockValues readBlockValues() const noexcept;
+    void followSwitchParameters() noexcept;
+    void updateTempoFromHost() noexcept;
+    void publishValueTexts (const BlockValues& values, bool synced) noexcept;
+    float delaySecondsFor (float delayParameterSeconds, bool synced) const noexcept;
+    float delaySamplesFor (float delaySeconds) const noexcept;
+
+    float envelopeCoefficient (float timeSeconds) const noexcept;
+    void advanceModulation (float leftWet, float lfo, float frequency) noexcept;
+
+    void processStereo (juce::AudioBuffer<float>& buffer, const BlockValues& values, float delaySamples) noexcept;
+    void processMono (juce::AudioBuffer<float>& buffer, const BlockValues& values, float delaySamples) noexcept;
+    void recoverFromOverflow() noexcept;
+
+    void keepParametersMissingFrom (juce::ValueTree& restored) const;
+    static void setParameterWithGesture (juce::RangedAudioParameter& parameter, float normalisedValue);
+
+    juce::AudioParameterFloat* balanceParameter = nullptr;
+    juce::AudioParameterFloat* delayParameter = nullptr;
+    juce::AudioParameterFloat* feedbackParameter = nullptr;
+    juce::AudioParameterFloat* lfoParameter = nullptr;
+    juce::AudioParameterFloat* frequencyParameter = nullptr;
+    juce::AudioParameterFloat* mixParameter = nullptr;
+    juce::AudioParameterInt* syncParameter = nullptr;
+    juce::AudioParameterInt* bypassParameter = nullptr;
+    juce::AudioParameterInt* presetsParameter = nullptr;
+
+    double preparedSampleRate = 0.0;
+    float riseCoefficient = 0.0f, fallCoefficient = 0.0f;
+
+    // 240 / bpm; 120 BPM until a host reports a valid tempo. Atomic because the host may ask for
+    // the tail length on another thread.
+    std::atomic<float> wholeNoteSeconds { 2.0f };
+
+    ValueTextExchange valueTextExchange;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PingPongDelayAudioProcessor)
+};

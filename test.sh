@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# Builds and runs the whole test suite. Stages (default: all of them, in this order):
+#   normal    the GoogleTest suite and the hosted-bundle tests through CTest, the Standalone screenshot
+#   asan      the suite again, built with clang's AddressSanitizer and UndefinedBehaviorSanitizer
+#   tsan      the tests that run the audio thread and the editor at once, under ThreadSanitizer
+#   fuzz      the libFuzzer targets, for a bounded time each, on the seed corpora in tests/fuzz/corpus
+#   windows   the Windows VST3 bundle under Wine (only when the Windows toolchain is set up)
+# Usage: ./test.sh [stage...]
+set -uo pipefail
+source "$(dirname "$0")/scripts/common.sh"
+cd "${ROOT_DIR}"
+
+STAGES=("$@")
+if [ "${#STAGES[@]}" -eq 0 ]; then
+    STAGES=(normal asan tsan fuzz windows)
+fi
+
+FUZZ_SECONDS="${TREVASK_FUZZ_SECONDS:-60}"
+RESULTS_DIR="${BUILD_DIR}/test-results"
+TOTAL_PASSED=0
+TOTAL_FAILED=0
+FAILED_STAGES=()
+
+set -e
+install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+set +e
+
+rm -rf "${RESULTS_DIR}"
+mkdir -p "${RESULTS_DIR}"
+
+# Adds the counts of a JUnit or GoogleTest XML report to the totals.
+count_report() {
+    local report="$1"
+    local tests failures errors
+    tests=$(grep -o -m1 '<testsuites[^>]*' "${report}" | grep -o ' tests="[0-9]*"' | grep -o '[0-9]*')
+    failures=$(grep -o -m1 '<testsuites[^>]*' "${report}" | grep -o ' failures="[0-9]*"' | grep -o '[0-9]*')
+    errors=$(grep -o -m1 '<testsuites[^>]*' "${report}" | grep -o ' errors="[0-9]*"' | grep -o '[0-9]*')
+    if [ -z "${tests}" ]; then   # CTest's JUnit report has a single <testsuite>
+        tests=$(grep -o -m1 '<testsuite [^>]*' "${report}" | grep -o ' tests="[0-9]*"' | grep -o '[0-9]*')
+        failures=$(grep -o -m1 '<testsuite [^>]*' "${report}" | grep -o ' failures="[0-9]*"' | grep -o '[0-9]*')
+        errors=0
+    fi
+    local failed=$(( ${failures:-0} + ${errors:-0} ))
+    TOTAL_PASSED=$(( TOTAL_PASSED + ${tests:-0} - failed ))
+    TOTAL_FAILED=$(( TOTAL_FAILED + failed ))
+}
+
+# Records one check that is not a GoogleTest case (a script, a fuzzer run).
+count_check() {
+    local name="$1" status="$2"
+    if [ "${status}" -eq 0 ]; then
+        TOTAL_PASSED=$(( TOTAL_PASSED + 1 ))
+    else
+        TOTAL_FAILED=$(( TOTAL_FAILED + 1 ))
+        echo "FAILED: ${name}"
+    fi
+}
+
+stage_failed() {
+    FAILED_STAGES+=("$1")
+    echo "==> Stage $1 FAILED"
+}
+
+build_sanitized() {
+    local dir="$1" sanitizers="$2"
+    shift 2
+    CC=clang CXX=clang++ configure_build "${dir}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTREVASK_SANITIZERS="${sanitizers}" -DTREVASK_BUILD_HOST_TESTS=OFF -DTREVASK_BUILD_BENCH=OFF "$@" &&
+    cmake --build "${dir}" --parallel "$(jobs)" --target TrevaskTests
+}
+
+run_normal() {
+    echo "==> Stage normal: build"
+    configure_build "${BUILD_DIR}" || return 1
+    cmake --build "${BUILD_DIR}" --parallel "$(jobs)" || return 1
+
+    echo "==> Stage normal: run"
+    xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ctest --test-dir "${BUILD_DIR}" --output-on-failure --timeout 600 \
+              --output-junit "${RESULTS_DIR}/normal.xml" > "${RESULTS_DIR}/normal.log" 2>&1
+    local status=$?
+    tail -n 5 "${RESULTS_DIR}/normal.log"
+    [ "${status}" -eq 0 ] || grep -E "Failed|\*\*\*" "${RESULTS_DIR}/normal.log" | head -n 40
+    [ -f "${RESULTS_DIR}/normal.xml" ] && count_report "${RESULTS_DIR}/normal.xml"
+
+    if [ -x "${ROOT_DIR}/tests/standalone_screenshot.sh" ]; then
+        "${ROOT_DIR}/tests/standalone_screenshot.sh" "${STANDALONE_APP}" "${RESULTS_DIR}/standalone.png"
+        local screenshot=$?
+        count_check "Standalone window screenshot" "${screenshot}"
+        [ "${screenshot}" -eq 0 ] || status=1
+    fi
+    return "${status}"
+}
+
+run_asan() {
+    echo "==> Stage asan: build"
+    build_sanitized "${ROOT_DIR}/build-asan" "address,undefined" || return 1
+    echo "==> Stage asan: run"
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    TREVASK_SANITIZED=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+        "${ROOT_DIR}/build-asan/tests/TrevaskTests" --gtest_output="xml:${RESULTS_DIR}/asan.xml" \
+        > "${RESULTS_DIR}/asan.log" 2>&1
+    local status=$?
+    tail -n 3 "${RESULTS_DIR}/asan.log"
+    [ "${status}" -eq 0 ] || grep -E "FAILED|ERROR|runtime error" "${RESULTS_DIR}/asan.log" | head -n 40
+    if [ -f "${RESULTS_DIR}/asan.xml" ]; then count_report "${RESULTS_DIR}/asan.xml"; else count_check "asan suite" 1; fi
+    return "${status}"
+}
+
+run_tsan() {
+    echo "==> Stage tsan: build"
+    build_sanitized "${ROOT_DIR}/build-tsan" "thread" || return 1
+    echo "==> Stage tsan: run"
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" TREVASK_SANITIZED=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+        "${ROOT_DIR}/build-tsan/tests/TrevaskTests" --gtest_filter='*Concurren*:*Thread*:*ReaderNeverSeesATornSet*' \
+        --gtest_output="xml:${RESULTS_DIR}/tsan.xml" > "${RESULTS_DIR}/tsan.log" 2>&1
+    local status=$?
+    tail -n 3 "${RESULTS_DIR}/tsan.log"
+    [ "${status}" -eq 0 ] || grep -E "FAILED|WARNING: ThreadSanitizer" -A 12 "${RESULTS_DIR}/tsan.log" | head -n 60
+    if [ -f "${RESULTS_DIR}/tsan.xml" ]; then count_report "${RESULTS_DIR}/tsan.xml"; else count_check "tsan suite" 1; fi
+    return "${status}"
+}
+
+run_fuzz() {
+    local dir="${ROOT_DIR}/build-fuzz"
+    echo "==> Stage fuzz: build"
+    CC=clang CXX=clang++ configure_build "${dir}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVASK_FUZZERS=ON \
+        -DTREVASK_SANITIZERS="address,undefined" -DTREVASK_BUILD_TESTS=ON -DTREVASK_BUILD_HOST_TESTS=OFF \
+        -DTREVASK_BUILD_BENCH=OFF -DTREVASK_BUILD_TOOLS=OFF || return 1
+    local status=0
+    local corpus fuzzer name
+    for fuzzer in $(cd "${ROOT_DIR}/tests/fuzz" && ls *Fuzzer.cpp 2>/dev/null | sed 's/\.cpp$//'); do
+        name="Trevask${fuzzer}"
+        cmake --build "${dir}" --parallel "$(jobs)" --target "${name}" || { count_check "${name} build" 1; status=1; continue; }
+        corpus="${ROOT_DIR}/tests/fuzz/corpus/$(echo "${fuzzer%Fuzzer}" | tr '[:upper:]' '[:lower:]')"
+        local work="${RESULTS_DIR}/${name}-corpus"
+        mkdir -p "${work}"
+        echo "==> Stage fuzz: ${name} for ${FUZZ_SECONDS} s"
+        ASAN_OPTIONS="detect_leaks=1" "${dir}/tests/fuzz/${name}" -max_total_time="${FUZZ_SECONDS}" -rss_limit_mb=2048 \
+            -artifact_prefix="${RESULTS_DIR}/${name}-" "${work}" "${corpus}" > "${RESULTS_DIR}/${name}.log" 2>&1
+        local result=$?
+        tail -n 2 "${RESULTS_DIR}/${name}.log"
+        count_check "${name}" "${result}"
+        [ "${result}" -eq 0 ] || status=1
+    done
+    return "${status}"
+}
+
+run_windows() {
+    if [ ! -x "${ROOT_DIR}/scripts/test-windows.sh" ]; then
+        echo "==> Stage windows: no Windows test script in this checkout"
+        return 0
+    fi
+    "${ROOT_DIR}/scripts/test-windows.sh" "${RESULTS_DIR}"
+    local status=$?
+    [ -f "${RESULTS_DIR}/windows.xml" ] && count_report "${RESULTS_DIR}/windows.xml"
+    [ -f "${RESULTS_DIR}/windows.xml" ] || count_check "windows stage" "${status}"
+    return "${status}"
+}
+
+for stage in "${STAGES[@]}"; do
+    case "${stage}" in
+        normal|asan|tsan|fuzz|windows) "run_${stage}" || stage_failed "${stage}" ;;
+        *) echo "unknown stage ${stage}" >&2; exit 2 ;;
+    esac
+done
+
+echo
+if [ "${#FAILED_STAGES[@]}" -gt 0 ]; then
+    echo "Failed stages: ${FAILED_STAGES[*]}"
+fi
+echo "${TOTAL_PASSED} passed, ${TOTAL_FAILED} failed"
+[ "${#FAILED_STAGES[@]}" -eq 0 ] && [ "${TOTAL_FAILED}" -eq 0 ]

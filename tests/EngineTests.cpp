@@ -1,0 +1,825 @@
+#include "AllocationCounter.h"
+#include "ProcessorHarness.h"
+#include "ReferencePingPong.h"
+#include "SyncDivisions.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    int indexOfPeak (const juce::AudioBuffer<float>& buffer, int channel, int from, int to)
+    {
+        int best = from;
+
+        for (int i = from; i < to; ++i)
+            if (std::abs (buffer.getSample (channel, i)) > std::abs (buffer.getSample (channel, best)))
+                best = i;
+
+        return best;
+    }
+
+    float peakIn (const juce::AudioBuffer<float>& buffer, int channel, int from, int to)
+    {
+        return buffer.getMagnitude (channel, from, to - from);
+    }
+
+    void expectBuffersEqual (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, float tolerance)
+    {
+        ASSERT_EQ (a.getNumChannels(), b.getNumChannels());
+        ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
+
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                ASSERT_NEAR (a.getSample (c, i), b.getSample (c, i), tolerance) << "channel " << c << " sample " << i;
+    }
+}
+
+TEST (Parameters, NineInHostOrderWithRangesAndDefaults)
+{
+    struct Expected { const char* id; const char* name; float minimum, maximum, defaultValue, normalisedDefault; };
+    const Expected expected[] = {
+        { "balance",   "Balance",   0.0f, 1.0f,  1.0f, 1.0f },
+        { "delay",     "Delay",     0.0f, 2.0f,  0.4f, 0.2f },
+        { "feedback",  "Feedback",  0.0f, 0.9f,  0.7f, 0.7f / 0.9f },
+        { "lfo",       "Lfo",       0.0f, 1.0f,  0.8f, 0.8f },
+        { "frequency", "Frequency", 0.0f, 5.0f,  2.0f, 0.4f },
+        { "mix",       "Mix",       0.0f, 1.0f,  0.5f, 0.5f },
+        { "sync",      "Sync",      0.0f, 1.0f,  0.0f, 0.0f },
+        { "bypass",    "Bypass",    0.0f, 1.0f,  0.0f, 0.0f },
+        { "presets",   "Presets",   1.0f, 10.0f, 1.0f, 0.0f },
+    };
+
+    PingPongDelayAudioProcessor processor;
+    const auto& parameters = processor.getParameters();
+    ASSERT_EQ (parameters.size(), 9);
+
+    for (int i = 0; i < 9; ++i)
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_EQ (parameter->getParameterID(), expected[i].id);
+        EXPECT_EQ (parameter->getName (100), expected[i].name);
+        EXPECT_EQ (parameter->getLabel(), "");
+        EXPECT_FLOAT_EQ (parameter->getNormalisableRange().start, expected[i].minimum);
+        EXPECT_FLOAT_EQ (parameter->getNormalisableRange().end, expected[i].maximum);
+        EXPECT_FLOAT_EQ (processor.treeState.getRawParameterValue (expected[i].id)->load(), expected[i].defaultValue);
+        EXPECT_NEAR (parameter->getValue(), expected[i].normalisedDefault, 1.0e-6f) << expected[i].id;
+        EXPECT_TRUE (parameter->isAutomatable());
+    }
+
+    EXPECT_FALSE (processor.bypassed.load());
+    EXPECT_FALSE (processor.syncEnabled.load());
+    EXPECT_EQ (processor.presetIndex.load(), 1);
+    EXPECT_EQ (processor.getBypassParameter(), nullptr);
+}
+
+TEST (Parameters, HostValuesAreClampedToTheirRanges)
+{
+    PreparedProcessor p;
+    p.set ("feedback", 5.0f);
+    p.set ("delay", 10.0f);
+    EXPECT_FLOAT_EQ (p.get ("feedback"), 0.9f);
+    EXPECT_FLOAT_EQ (p.get ("delay"), 2.0f);
+
+    p.processor.treeState.getParameter ("mix")->setValueNotifyingHost (-3.0f);
+    EXPECT_FLOAT_EQ (p.get ("mix"), 0.0f);
+}
+
+TEST (HostContract, IdentityMidiAndPrograms)
+{
+    PingPongDelayAudioProcessor processor;
+    EXPECT_EQ (processor.getName(), "Trevask Ping Pong");
+    EXPECT_TRUE (processor.acceptsMidi());
+    EXPECT_TRUE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getProgramName (0), "Default");
+    EXPECT_EQ (processor.getProgramName (1), "");
+    EXPECT_EQ (processor.getProgramName (-1), "");
+
+    processor.setCurrentProgram (3);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+
+    ASSERT_EQ (processor.getBusCount (true), 1);
+    ASSERT_EQ (processor.getBusCount (false), 1);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor.getMainBusNumInputChannels(), 2);
+}
+
+TEST (HostContract, MidiPassesThroughUnchanged)
+{
+    PreparedProcessor p;
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 3);
+    midi.addEvent (juce::MidiMessage::controllerEvent (2, 7, 64), 10);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    p.processor.processBlock (buffer, midi);
+
+    ASSERT_EQ (midi.getNumEvents(), 2);
+    auto it = midi.begin();
+    EXPECT_TRUE ((*it).getMessage().isNoteOn());
+    EXPECT_EQ ((*it).samplePosition, 3);
+    ++it;
+    EXPECT_TRUE ((*it).getMessage().isController());
+    EXPECT_EQ ((*it).samplePosition, 10);
+}
+
+TEST (HostContract, BusLayouts)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case { Set in, out; bool accepted; };
+    const Case cases[] = {
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::mono(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::quadraphonic(), Set::stereo(), false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::stereo(), Set::disabled(), false },
+    };
+
+    PingPongDelayAudioProcessor processor;
+
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+//==============================================================================
+TEST (PingPong, RightImpulseReturnsRightThenLeftThenRight)
+{
+    PreparedProcessor p (48000.0);
+    p.set ("mix", 1.0f);
+    p.set ("delay", 0.1f);   // 4800 samples
+    const int d = 4800;
+
+    auto buffer = makeImpulse (2, 4 * d, { 1 });
+    p.process (buffer);
+
+    // Nothing before the first echo: with mix 1 the dry signal is gone.
+    EXPECT_EQ (peakIn (buffer, 0, 0, d), 0.0f);
+    EXPECT_EQ (peakIn (buffer, 1, 0, d), 0.0f);
+
+    // First pass on the right only, second on the left only, third on the right again.
+    EXPECT_EQ (indexOfPeak (buffer, 1, d - 10, d + 10), d);
+    EXPECT_EQ (peakIn (buffer, 0, d, 2 * d), 0.0f);
+    EXPECT_EQ (indexOfPeak (buffer, 0, 2 * d - 10, 2 * d + 10), 2 * d);
+    EXPECT_EQ (indexOfPeak (buffer, 1, 3 * d - 10, 3 * d + 10), 3 * d);
+
+    // Each return is quieter than the one before: the feedback and the tone blend both lose level.
+    EXPECT_GT (std::abs (buffer.getSample (1, d)), std::abs (buffer.getSample (0, 2 * d)));
+    EXPECT_GT (std::abs (buffer.getSample (0, 2 * d)), std::abs (buffer.getSample (1, 3 * d)));
+}
+
+TEST (PingPong, FirstEchoCarriesTheGainOfTheSampleSteps)
+{
+    // With mix 1 the first returning sample is the dry impulse, blended half and half with the
+    // band-passed copy whose first output sample is b0 * input, then multiplied by 6.
+    PreparedProcessor p (48000.0);
+    p.set ("mix", 1.0f);
+    p.set ("delay", 0.01f);   // 480 samples
+    const int d = 480;
+
+    auto buffer = makeImpulse (2, d + 1, { 1 }, 0, 0.5f);
+    p.process (buffer, d + 1);
+
+    const auto coefficients = ToneCoefficients::makeBandPass (p.processor.filterFrequency, 48000.0);
+    const auto filtered = coefficients.b0 * 0.5f;
+    EXPECT_FLOAT_EQ (buffer.getSample (1, d), (0.5f + (filtered - 0.5f) * 0.5f) * 6.0f);
+}
+
+TEST (PingPong, FeedbackZeroGivesOneEchoPerSideOnItsOwnSide)
+{
+    PreparedProcessor p;
+    p.set ("mix", 1.0f);
+    p.set ("feedback", 0.0f);
+    p.set ("balance", 0.5f);
+    p.set ("delay", 0.05f);   // 2400 samples
+    const int d = 2400;
+
+    auto buffer = makeImpulse (2, 3 * d, { 0 });
+    p.process (buffer);
+
+    EXPECT_GT (std::abs (buffer.getSample (0, d)), 0.1f);
+    EXPECT_EQ (peakIn (buffer, 1, 0, 3 * d), 0.0f);
+    EXPECT_LT (peakIn (buffer, 0, 2 * d - 5, 2 * d + 5), 1.0e-4f);
+}
+
+TEST (PingPong, BalanceWeightsTheDryInputs)
+{
+    struct Case { float balance; int silentInputChannel; };
+
+    for (const auto c : { Case { 1.0f, 0 }, Case { 0.0f, 1 } })
+    {
+        PreparedProcessor p;
+        p.set ("balance", c.balance);
+        p.set ("mix", 1.0f);
+        p.set ("feedback", 0.0f);
+
+        auto buffer = makeImpulse (2, 48000, { c.silentInputChannel });
+        p.process (buffer);
+        EXPECT_EQ (buffer.getMagnitude (0, buffer.getNumSamples()), 0.0f) << "balance " << c.balance;   // both channels
+    }
+}
+
+TEST (PingPong, ZeroDelayPassesAudioUntouchedAndFreezesTheToneStage)
+{
+    PreparedProcessor p;
+    p.set ("delay", 0.0f);
+
+    juce::AudioBuffer<float> buffer (2, 1000);
+    juce::Random random (7);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+
+    juce::AudioBuffer<float> original (buffer);
+    p.process (buffer);
+
+    expectBuffersEqual (buffer, original, 0.0f);
+    EXPECT_EQ (p.processor.delayBuffer.getMagnitude (0, p.processor.delayBufferLength), 0.0f);
+    EXPECT_EQ (p.processor.lfoPhase, 0.0f);
+    EXPECT_EQ (p.processor.envelopeLevel, 0.0f);
+}
+
+TEST (PingPong, BypassLeavesBufferLinesAndToneStateUntouchedButRefreshesTexts)
+{
+    PreparedProcessor p;
+    auto warmUp = makeImpulse (2, 3000, { 0, 1 });
+    p.process (warmUp);
+
+    const juce::AudioBuffer<float> linesBefore (p.processor.delayBuffer);
+    const auto writeBefore = p.processor.delayWritePosition;
+    const auto phaseBefore = p.processor.lfoPhase;
+    const auto levelBefore = p.processor.envelopeLevel;
+    const auto filterBefore = p.processor.filters[0];
+
+    p.set ("bypass", 1.0f);
+    p.set ("balance", 0.25f);
+    auto buffer = makeImpulse (2, 2000, { 0, 1 }, 5, 0.3f);
+    const juce::AudioBuffer<float> original (buffer);
+    p.process (buffer);
+
+    EXPECT_TRUE (p.processor.bypassed.load());
+    expectBuffersEqual (buffer, original, 0.0f);
+    expectBuffersEqual (p.processor.delayBuffer, linesBefore, 0.0f);
+    EXPECT_EQ (p.processor.delayWritePosition, writeBefore);
+    EXPECT_EQ (p.processor.lfoPhase, phaseBefore);
+    EXPECT_EQ (p.processor.envelopeLevel, levelBefore);
+    EXPECT_EQ (p.processor.filters[0].v1, filterBefore.v1);
+    EXPECT_EQ (p.processor.filters[0].v2, filterBefore.v2);
+    EXPECT_STREQ (p.processor.readValueTexts().balanceText.c_str(), "0.250000");
+}
+
+TEST (PingPong, EmptyBlockChangesOnlyTexts)
+{
+    PreparedProcessor p;
+    p.set ("mix", 0.75f);
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    p.processor.processBlock (empty, midi);
+
+    EXPECT_EQ (p.processor.delayWritePosition, 0);
+    EXPECT_STREQ (p.processor.readValueTexts().mixText.c_str(), "0.750000");
+    EXPECT_STREQ (p.processor.readValueTexts().bpmText.c_str(), "120");
+}
+
+TEST (PingPong, PrepareClearsEchoesAndRestartsButKeepsTheFollower)
+{
+    PreparedProcessor p;
+    auto buffer = makeImpulse (2, 30000, { 0, 1 });
+    p.process (buffer);
+    const auto level = p.processor.envelopeLevel;
+    ASSERT_GT (level, 0.0f);
+
+    p.prepare (96000.0, 128);
+    EXPECT_EQ (p.processor.delayBufferLength, 480001);
+    EXPECT_EQ (p.processor.delayWritePosition, 0);
+    EXPECT_EQ (p.processor.lfoPhase, 0.0f);
+    EXPECT_EQ (p.processor.envelopeLevel, level);
+    EXPECT_EQ (p.processor.delayBuffer.getMagnitude (0, p.processor.delayBufferLength), 0.0f);
+}
+
+TEST (PingPong, LineLengthIsFiveSecondsAndOneSample)
+{
+    for (const auto [rate, length] : { std::pair { 44100.0, 220501 }, std::pair { 48000.0, 240001 }, std::pair { 8000.0, 40001 } })
+    {
+        PreparedProcessor p (rate);
+        EXPECT_EQ (p.processor.delayBufferLength, length);
+        EXPECT_EQ (p.processor.delayBuffer.getNumSamples(), length);
+        EXPECT_EQ (p.processor.inverseSampleRate, 1.0f / (float) rate);
+    }
+}
+
+//==============================================================================
+// The engine against the recipe written out plainly, including fractional delays whose
+// interpolation wraps from the line's last slot to its first, and the mono line.
+struct RecipeCase
+{
+    double sampleRate;
+    int numChannels;
+    ReferencePingPong::Settings settings;
+    int numSamples;
+    int blockSize;
+};
+
+class MatchesRecipe  : public testing::TestWithParam<RecipeCase> {};
+
+TEST_P (MatchesRecipe, SampleForSample)
+{
+    const auto c = GetParam();
+    PreparedProcessor p (c.sampleRate, c.numChannels);
+    p.set ("balance", c.settings.balance);
+    p.set ("delay", c.settings.delay);
+    p.set ("feedback", c.settings.feedback);
+    p.set ("lfo", c.settings.lfo);
+    p.set ("frequency", c.settings.frequency);
+    p.set ("mix", c.settings.mix);
+    p.set ("sync", c.settings.sync ? 1.0f : 0.0f);
+    p.playHead.bpm = c.settings.bpm;
+
+    auto settings = c.settings;   // the parameters store the nearest floats their ranges allow
+    settings.balance = p.get ("balance");
+    settings.delay = p.get ("delay");
+    settings.feedback = p.get ("feedback");
+    settings.lfo = p.get ("lfo");
+    settings.frequency = p.get ("frequency");
+    settings.mix = p.get ("mix");
+
+    juce::AudioBuffer<float> input (c.numChannels, c.numSamples);
+    juce::Random random (42);
+
+    for (int ch = 0; ch < c.numChannels; ++ch)
+        for (int i = 0; i < c.numSamples; ++i)
+            input.setSample (ch, i, i % 3000 < 200 ? random.nextFloat() - 0.5f : 0.0f);
+
+    auto actual = input;
+    p.process (actual, c.blockSize);
+
+    ReferencePingPong reference;
+    reference.prepare (c.sampleRate, c.numChannels);
+    auto expected = input;
+
+    for (int start = 0; start < c.numSamples; start += c.blockSize)
+    {
+        juce::AudioBuffer<float> block (expected.getArrayOfWritePointers(), c.numChannels, start, juce::jmin (c.blockSize, c.numSamples - start));
+        reference.process (block, settings);
+    }
+
+    expectBuffersEqual (actual, expected, 1.0e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Engine, MatchesRecipe, testing::Values (
+    RecipeCase { 1000.0,  2, { 0.3f, 0.1005f, 0.8f, 0.3f, 3.0f, 0.7f }, 14000, 97 },          // fractional delay, line of 5001 wraps twice
+    RecipeCase { 44100.0, 2, { 0.6f, 0.0123f, 0.7f, 0.8f, 2.0f, 0.5f }, 30000, 256 },
+    RecipeCase { 48000.0, 1, { 1.0f, 0.0131f, 0.6f, 0.5f, 1.0f, 0.6f }, 30000, 64 },          // mono line feeding itself
+    RecipeCase { 96000.0, 2, { 1.0f, 0.4f, 0.9f, 1.0f, 5.0f, 1.0f, true, 93.0 }, 20000, 512 }  // synced
+));
+
+//==============================================================================
+TEST (ToneStage, FollowsTheSineWhenLfoIsZero)
+{
+    PreparedProcessor p (48000.0);
+    p.set ("lfo", 0.0f);
+    p.set ("frequency", 2.0f);
+    p.set ("mix", 1.0f);
+    p.set ("delay", 0.001f);
+
+    auto buffer = makeImpulse (2, 1, { 0 });
+    p.process (buffer);
+    EXPECT_FLOAT_EQ (p.processor.filterFrequency, 750.0f);   // phase 0: the middle of the sweep
+
+    juce::AudioBuffer<float> quarter (2, 6000);   // a quarter of a 2 Hz cycle
+    quarter.clear();
+    p.process (quarter);
+    EXPECT_NEAR (p.processor.filterFrequency, 1300.0f, 0.5f);
+    EXPECT_NEAR (p.processor.lfoPhase, 6001.0f / 24000.0f, 1.0e-4f);
+}
+
+TEST (ToneStage, BothFiltersShareOneCentreSteeredByTheLeftSide)
+{
+    PreparedProcessor p;
+    p.set ("lfo", 1.0f);
+    p.set ("mix", 1.0f);
+    p.set ("balance", 1.0f);   // only the right input reaches the lines
+    p.set ("feedback", 0.0f);
+    p.set ("delay", 0.001f);
+
+    auto buffer = makeImpulse (2, 4000, { 1 }, 0, 1.0f);
+    p.process (buffer);
+
+    // The right echo never reaches the follower: the level stays 0 and the centre at 200 Hz.
+    EXPECT_EQ (p.processor.envelopeLevel, 0.0f);
+    EXPECT_FLOAT_EQ (p.processor.filterFrequency, 200.0f);
+    EXPECT_EQ (p.processor.filters[0].b0, p.processor.filters[1].b0);
+    EXPECT_EQ (p.processor.filters[0].a1, p.processor.filters[1].a1);
+}
+
+// Sines at a table of frequencies through one section tuned to 1 kHz: unity at the centre,
+// -3 dB at the band edges (a tenth of the centre wide), and strong rejection far away.
+TEST (ToneStage, BandPassResponse)
+{
+    struct Case { double frequency; double lowestDb, highestDb; };
+    const Case cases[] = {
+        { 1000.0, -0.1, 0.1 },
+        { 1000.0 * (std::sqrt (1.0 + 0.0025) - 0.05), -3.4, -2.6 },
+        { 1000.0 * (std::sqrt (1.0 + 0.0025) + 0.05), -3.4, -2.6 },
+        { 100.0, -60.0, -35.0 },
+        { 10000.0, -60.0, -35.0 },
+    };
+
+    const double rate = 48000.0;
+    const auto coefficients = ToneCoefficients::makeBandPass (1000.0, rate);
+
+    for (const auto& c : cases)
+    {
+        ToneFilter filter;
+        coefficients.applyTo (filter);
+        double peak = 0.0;
+
+        for (int i = 0; i < 96000; ++i)
+        {
+            const auto out = filter.processSample ((float) std::sin (2.0 * juce::MathConstants<double>::pi * c.frequency * i / rate));
+
+            if (i > 48000)
+                peak = std::max (peak, (double) std::abs (out));
+        }
+
+        const auto gainDb = juce::Decibels::gainToDecibels (peak, -200.0);
+        EXPECT_GE (gainDb, c.lowestDb) << c.frequency << " Hz";
+        EXPECT_LE (gainDb, c.highestDb) << c.frequency << " Hz";
+    }
+}
+
+TEST (ToneStage, CoefficientsMatchTheFrameworksDesign)
+{
+    for (const auto rate : { 8000.0, 44100.0, 48000.0, 96000.0, 384000.0 })
+    {
+        for (const auto centre : { 200.0, 750.0, 1300.0, 5000.0, 1.0e6 })
+        {
+            const auto w0 = centre * 6.283185307179586 / rate;
+            const auto g = std::tan (std::min (w0 / 10.0, 3.1101767270538954) * 0.5);
+            const juce::IIRCoefficients framework (g, 0.0, -g, 1.0 + g, -2.0 * std::cos (w0), 1.0 - g);
+            const auto ours = ToneCoefficients::makeBandPass (centre, rate);
+
+            EXPECT_EQ (ours.b0, framework.coefficients[0]);
+            EXPECT_EQ (ours.b1, framework.coefficients[1]);
+            EXPECT_EQ (ours.b2, framework.coefficients[2]);
+            EXPECT_EQ (ours.a1, framework.coefficients[3]);
+            EXPECT_EQ (ours.a2, framework.coefficients[4]);
+            EXPECT_TRUE (std::isfinite (ours.b0) && std::isfinite (ours.a1) && std::isfinite (ours.a2));
+        }
+    }
+}
+
+TEST (ToneStage, FilterMatchesTheFrameworksFilterBitForBit)
+{
+    juce::IIRFilter framework;
+    ToneFilter ours;
+    juce::Random random (3);
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        const auto centre = 200.0 + 1100.0 * random.nextDouble();
+        const auto c = ToneCoefficients::makeBandPass (centre, 44100.0);
+        c.applyTo (ours);
+        framework.setCoefficients (juce::IIRCoefficients (c.b0, c.b1, c.b2, 1.0, c.a1, c.a2));
+
+        const auto in = i % 500 < 50 ? random.nextFloat() - 0.5f : 0.0f;
+        ASSERT_EQ (ours.processSample (in), framework.processSingleSampleRaw (in)) << i;
+    }
+}
+
+//==============================================================================
+struct SyncCase { double bpm; float delay; const char* name; float seconds; };
+
+class TempoSync  : public testing::TestWithParam<SyncCase> {};
+
+TEST_P (TempoSync, PicksTheDivisionAndItsLength)
+{
+    const auto c = GetParam();
+    PreparedProcessor p (48000.0);
+    p.playHead.bpm = c.bpm;
+    p.set ("sync", 1.0f);
+    p.set ("delay", c.delay);
+    p.set ("mix", 1.0f);
+    p.set ("feedback", 0.0f);
+
+    const auto expectedSamples = juce::roundToInt (c.seconds * 48000.0f);
+    auto buffer = makeImpulse (2, expectedSamples + 100, { 1 });
+    p.process (buffer, 1024);
+
+    EXPECT_STREQ (p.processor.readValueTexts().delayText.c_str(), c.name);
+    EXPECT_EQ (indexOfPeak (buffer, 1, 0, buffer.getNumSamples()), expectedSamples);
+}
+
+// A "1/4" lasts one beat at every tempo; at 120 BPM the whole note is 2 s.
+INSTANTIATE_TEST_SUITE_P (Engine, TempoSync, testing::Values (
+    SyncCase { 120.0, 0.0f,  "1/32", 0.0625f }, SyncCase { 120.0, 0.09f, "1/32", 0.0625f },
+    SyncCase { 120.0, 0.1f,  "1/16", 0.125f },  SyncCase { 120.0, 0.2f,  "1/8",  0.25f },
+    SyncCase { 120.0, 0.4f,  "1/4",  0.5f },    SyncCase { 120.0, 1.0f,  "1/2",  1.0f },
+    SyncCase { 120.0, 1.6f,  "1/1",  2.0f },    SyncCase { 120.0, 2.0f,  "1/1",  2.0f },
+    SyncCase { 60.0,  0.3f,  "1/16", 0.25f },   SyncCase { 60.0,  0.4f,  "1/8",  0.5f },
+    SyncCase { 60.0,  1.0f,  "1/4",  1.0f },    SyncCase { 60.0,  2.0f,  "1/2",  2.0f },    SyncCase { 240.0, 0.4f,  "1/2",  0.5f },
+    SyncCase { 240.0, 1.0f,  "1/1",  1.0f },    SyncCase { 240.0, 1.2f,  "x4",   4.0f },
+    SyncCase { 240.0, 2.0f,  "x8",   5.0f }      // 8 s would outgrow the line: it stops at the line's end
+));
+
+TEST (TempoSyncTable, RowsAndThresholds)
+{
+    // W = 2 s (120 BPM): every threshold and time of the table in one place.
+    struct Row { float justBelow, atThreshold; const char* name; const char* next; };
+    const Row rows[] = {
+        { 0.0937f, 0.09375f, "1/32", "1/16" }, { 0.1874f, 0.1875f, "1/16", "1/8" },
+        { 0.3749f, 0.375f,   "1/8",  "1/4" },  { 0.7499f, 0.75f,   "1/4",  "1/2" },
+        { 1.4999f, 1.5f,     "1/2",  "1/1" },  { 2.2499f, 2.25f,   "1/1",  "x4" },
+        { 2.9999f, 3.0f,     "x4",   "x8" },   { 11.999f, 12.0f,   "x8",   "x16" },
+        { 23.999f, 24.0f,    "x16",  "x32" },
+    };
+
+    for (const auto& row : rows)
+    {
+        EXPECT_STREQ (syncDivisions[findSyncDivision (row.justBelow, 2.0f)].name, row.name);
+        EXPECT_STREQ (syncDivisions[findSyncDivision (row.atThreshold, 2.0f)].name, row.next);
+    }
+
+    EXPECT_STREQ (syncDivisions[findSyncDivision (0.4f, 0.0f)].name, "x32");
+}
+
+TEST (TempoSync, BadOrMissingTempoKeepsTheLastGoodOne)
+{
+    PreparedProcessor p;
+    juce::AudioBuffer<float> buffer (2, 16);
+    buffer.clear();
+
+    const auto bpmText = [&] { return std::string (p.processor.readValueTexts().bpmText.c_str()); };
+
+    p.process (buffer);
+    EXPECT_EQ (bpmText(), "120");
+
+    p.playHead.bpm = 99.9;
+    p.process (buffer);
+    EXPECT_EQ (bpmText(), "99");
+
+    for (const auto bad : { 0.0, -10.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        p.playHead.bpm = bad;
+        p.process (buffer);
+        EXPECT_EQ (bpmText(), "99");
+    }
+
+    p.playHead.bpm = {};   // a position without a tempo
+    p.process (buffer);
+    EXPECT_EQ (bpmText(), "120");
+
+    p.playHead.bpm = 140.0;
+    p.process (buffer);
+    p.playHead.reportsPosition = false;
+    p.process (buffer);
+    EXPECT_EQ (bpmText(), "140");
+
+    p.processor.setPlayHead (nullptr);
+    p.process (buffer);
+    EXPECT_EQ (bpmText(), "140");
+}
+
+//==============================================================================
+TEST (ValueTexts, FormatLikePrintfFixedSixDecimals)
+{
+    juce::Random random (11);
+    std::vector<float> values { 0.0f, 0.4f, 0.7f, 0.9f, 1.0f, 2.0f, 5.0f, 0.0000005f, 0.0000015f, 0.1234565f,
+                                1.9999995f, 123456.789f, -0.25f, -0.0f, 1.0e-30f, 9999999.0f };
+
+    for (int i = 0; i < 20000; ++i)
+        values.push_back (random.nextFloat() * (i % 2 == 0 ? 5.0f : 2000.0f));
+
+    for (const auto value : values)
+    {
+        char expected[64];
+        std::snprintf (expected, sizeof (expected), "%f", (double) value);
+        ValueText text;
+        formatSixDecimals (value, text);
+        ASSERT_STREQ (text.c_str(), expected) << value;
+    }
+}
+
+TEST (ValueTexts, IntegersAndOutOfRangeValues)
+{
+    const std::pair<std::int64_t, const char*> integers[] = { { 0, "0" }, { 120, "120" }, { -5, "-5" }, { 999, "999" } };
+
+    for (const auto& [value, expected] : integers)
+    {
+        ValueText text;
+        formatInteger (value, text);
+        EXPECT_STREQ (text.c_str(), expected);
+    }
+
+    for (const auto tooLarge : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1.0e7f, -3.0e9f })
+    {
+        ValueText text;
+        formatSixDecimals (tooLarge, text);
+        EXPECT_STREQ (text.c_str(), "-") << tooLarge;
+    }
+}
+
+TEST (ValueTexts, PublishedPerBlock)
+{
+    PreparedProcessor p;
+    juce::AudioBuffer<float> buffer (2, 32);
+    buffer.clear();
+    p.process (buffer);
+
+    const auto texts = p.processor.readValueTexts();
+    EXPECT_STREQ (texts.balanceText.c_str(), "1.000000");
+    EXPECT_STREQ (texts.delayText.c_str(), "0.400000");
+    EXPECT_STREQ (texts.feedbackText.c_str(), "0.700000");
+    EXPECT_STREQ (texts.lfoText.c_str(), "0.800000");
+    EXPECT_STREQ (texts.frequencyText.c_str(), "2.000000");
+    EXPECT_STREQ (texts.mixText.c_str(), "0.500000");
+
+    p.set ("sync", 1.0f);
+    p.process (buffer);
+    EXPECT_STREQ (p.processor.readValueTexts().delayText.c_str(), "1/4");
+}
+
+TEST (ValueTexts, ReaderNeverSeesATornSet)
+{
+    ValueTextExchange exchange;
+    std::atomic<bool> done { false };
+
+    std::thread writer ([&]
+    {
+        ValueTexts a, b;
+        a.bpmText.assign ("111"); a.mixText.assign ("0.111111");
+        b.bpmText.assign ("222"); b.mixText.assign ("0.222222");
+
+        for (int i = 0; i < 200000; ++i)
+            exchange.publish (i % 2 == 0 ? a : b);
+
+        done = true;
+    });
+
+    int reads = 0;
+
+    while (! done || reads < 1000)
+    {
+        const auto texts = exchange.read();
+        const std::string bpm (texts.bpmText.c_str()), mix (texts.mixText.c_str());
+        ASSERT_TRUE ((bpm.empty() && mix.empty()) || (bpm == "111" && mix == "0.111111") || (bpm == "222" && mix == "0.222222"))
+            << bpm << " " << mix;
+        ++reads;
+    }
+
+    writer.join();
+}
+
+//==============================================================================
+TEST (Switches, FollowTheirParametersFromTheNextBlock)
+{
+    PreparedProcessor p;
+    juce::AudioBuffer<float> buffer (2, 16);
+    buffer.clear();
+
+    p.set ("bypass", 1.0f);
+    EXPECT_TRUE (p.processor.bypassed.load());
+    p.set ("sync", 1.0f);
+    EXPECT_TRUE (p.processor.syncEnabled.load());
+
+    // A host that writes the value without telling listeners is still followed at the next block.
+    p.processor.treeState.getParameter ("bypass")->setValue (0.0f);
+    p.process (buffer);
+    EXPECT_FALSE (p.processor.bypassed.load());
+}
+
+TEST (Switches, EditorChangesReachTheParametersInsideAGesture)
+{
+    struct GestureRecorder  : public juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float value) override  { events.push_back ("value " + std::to_string (value)); }
+        void parameterGestureChanged (int, bool starting) override  { events.push_back (starting ? "begin" : "end"); }
+        std::vector<std::string> events;
+    };
+
+    PreparedProcessor p;
+    GestureRecorder recorder;
+    auto* bypass = p.processor.treeState.getParameter ("bypass");
+    bypass->addListener (&recorder);
+
+    p.processor.setBypassedFromEditor (true);
+    EXPECT_TRUE (p.processor.bypassed.load());
+    EXPECT_EQ (p.get ("bypass"), 1.0f);
+    EXPECT_EQ (recorder.events, (std::vector<std::string> { "begin", "value 1.000000", "end" }));
+    bypass->removeListener (&recorder);
+
+    p.processor.setSyncEnabledFromEditor (true);
+    EXPECT_EQ (p.get ("sync"), 1.0f);
+    p.processor.setPresetIndexFromEditor (5);
+    EXPECT_EQ (p.get ("presets"), 5.0f);
+    EXPECT_EQ (p.processor.presetIndex.load(), 5);
+}
+
+TEST (Switches, PrepareRefreshesTheMirrors)
+{
+    PreparedProcessor p;
+    p.processor.treeState.getParameter ("bypass")->setValue (1.0f);
+    p.processor.treeState.getParameter ("sync")->setValue (1.0f);
+    p.processor.treeState.getParameter ("presets")->setValue (p.processor.treeState.getParameter ("presets")->convertTo0to1 (4.0f));
+    p.prepare (44100.0, 256);
+
+    EXPECT_TRUE (p.processor.bypassed.load());
+    EXPECT_TRUE (p.processor.syncEnabled.load());
+    EXPECT_EQ (p.processor.presetIndex.load(), 4);
+    EXPECT_FALSE (p.processor.presetArmed.load());
+}
+
+//==============================================================================
+TEST (TailLength, CoversSixtyDecibelsOfEchoes)
+{
+    struct Case { float delay, feedback; bool sync; double expected; };
+    const Case cases[] = {
+        { 0.4f, 0.7f, false, 0.4 * (1.0 + 20.0) },   // 0.7^20 < 0.001 <= 0.7^19
+        { 0.4f, 0.0f, false, 0.4 },                  // a single echo: one delay time
+        { 2.0f, 0.9f, false, 2.0 * (1.0 + 66.0) },
+        { 0.0f, 0.7f, false, 0.0 },                  // no delay, no echoes
+        { 0.4f, 0.5f, true,  0.5 * (1.0 + 10.0) },   // synced "1/4" at 120 BPM
+    };
+
+    for (const auto& c : cases)
+    {
+        PreparedProcessor p;
+        p.set ("delay", c.delay);
+        p.set ("feedback", c.feedback);
+        p.set ("sync", c.sync ? 1.0f : 0.0f);
+        EXPECT_NEAR (p.processor.getTailLengthSeconds(), c.expected, 1.0e-5) << c.delay << " " << c.feedback;
+    }
+}
+
+//==============================================================================
+TEST (Robustness, NonFiniteInputDoesNotPoisonTheEffect)
+{
+    PreparedProcessor p;
+    p.set ("delay", 0.01f);   // 480 samples
+
+    auto buffer = makeImpulse (2, 256, { 0, 1 }, 10, std::numeric_limits<float>::quiet_NaN());
+    buffer.setSample (0, 20, std::numeric_limits<float>::infinity());
+    p.process (buffer);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+
+    // One delay time later an impulse echoes normally and nothing non-finite is left anywhere.
+    auto after = makeImpulse (2, 4000, { 1 });
+    p.process (after);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < after.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (after.getSample (c, i)));
+
+    EXPECT_GT (std::abs (after.getSample (1, 480)), 0.1f);
+    EXPECT_TRUE (std::isfinite (p.processor.envelopeLevel));
+}
+
+TEST (Robustness, ProcessBlockDoesNotAllocate)
+{
+    struct Mode { const char* name; int channels; float sync, bypass; };
+    const Mode modes[] = { { "default", 2, 0, 0 }, { "sync", 2, 1, 0 }, { "bypass", 2, 0, 1 }, { "mono", 1, 0, 0 } };
+
+    for (const auto& mode : modes)
+    {
+        PreparedProcessor p (48000.0, mode.channels);
+        p.set ("sync", mode.sync);
+        p.set ("bypass", mode.bypass);
+
+        juce::MemoryBlock state;
+        p.processor.getStateInformation (state);
+        p.processor.setStateInformation (state.getData(), (int) state.getSize());
+
+        auto buffer = makeImpulse (mode.channels, 512, { 0 });
+        juce::MidiBuffer midi;
+        midi.ensureSize (64);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 0);
+
+        const auto allocations = AllocationCounter::count ([&]
+        {
+            for (int i = 0; i < 8; ++i)
+            {
+                p.processor.processBlock (buffer, midi);
+                p.set ("delay", 0.1f * (float) i);
+            }
+        });
+
+        EXPECT_EQ (allocations, 0) << mode.name;
+    }
+}

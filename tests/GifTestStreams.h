@@ -1,0 +1,334 @@
+#pragma once
+
+// Builds small GIF streams byte by byte, with an LZW encoder of the tests' own, so each test can
+// state exactly which blocks, codes and sub-blocks the decoder sees.
+
+#include "GIFDecoder.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace giftest
+{
+
+using Bytes = std::vector<juce::uint8>;
+
+struct Rgb
+{
+    juce::uint8 red, green, blue;
+
+    juce::uint32 opaqueARGB() const noexcept { return 0xff000000u | (juce::uint32) red << 16 | (juce::uint32) green << 8 | blue; }
+};
+
+struct Code
+{
+    int value, width;
+};
+
+struct LzwOptions
+{
+    int minimumCodeSize = 2;
+    int leadingClearCodes = 1;
+    bool clearWhenFull = true;
+};
+
+/** Encodes colour indices as GIF LZW codes, each with the width a decoder reads it at. */
+inline std::vector<Code> encodeLzw (const std::vector<int>& indices, const LzwOptions& options)
+{
+    constexpr int maxCodes = 4096;
+    const auto clearCode = 1 << options.minimumCodeSize;
+    const auto endCode = clearCode + 1;
+
+    std::vector<Code> codes;
+    std::map<std::pair<int, int>, int> dictionary;
+    int nextCode = 0;        // the encoder's next free entry
+    int decoderNextCode = 0; // the decoder's, one entry behind: it adds an entry only on the code after
+    bool firstAfterClear = true;
+
+    const auto widthFor = [&] (int nextFree)
+    {
+        int bits = 0;
+
+        while ((1 << bits) <= nextFree)
+            ++bits;
+
+        return std::min (12, std::max (options.minimumCodeSize + 1, bits));
+    };
+
+    const auto emit = [&] (int code)
+    {
+        codes.push_back ({ code, widthFor (decoderNextCode) });
+
+        if (! firstAfterClear)
+            decoderNextCode = std::min (maxCodes, decoderNextCode + 1);
+
+        firstAfterClear = false;
+    };
+
+    const auto emitClear = [&]
+    {
+        codes.push_back ({ clearCode, widthFor (decoderNextCode) });
+        dictionary.clear();
+        nextCode = decoderNextCode = clearCode + 2;
+        firstAfterClear = true;
+    };
+
+    nextCode = decoderNextCode = clearCode + 2;
+
+    for (int i = 0; i < options.leadingClearCodes; ++i)
+        emitClear();
+
+    if (! indices.empty())
+    {
+        auto current = indices.front();
+
+        for (size_t i = 1; i < indices.size(); ++i)
+        {
+            const auto next = indices[i];
+            const auto found = dictionary.find ({ current, next });
+
+            if (found != dictionary.end())
+            {
+                current = found->second;
+                continue;
+            }
+
+            emit (current);
+
+            if (nextCode < maxCodes)
+                dictionary[{ current, next }] = nextCode++;
+            else if (options.clearWhenFull)
+                emitClear();
+
+            current = next;
+        }
+
+        emit (current);
+    }
+
+    codes.push_back ({ endCode, widthFor (decoderNextCode) });
+    return codes;
+}
+
+/** Packs codes least significant bit first, as GIF prescribes. */
+inline Bytes packCodes (const std::vector<Code>& codes)
+{
+    Bytes bytes;
+    juce::uint32 pending = 0;
+    int pendingBits = 0;
+
+    for (const auto& code : codes)
+    {
+        pending |= (juce::uint32) code.value << pendingBits;
+        pendingBits += code.width;
+
+        for (; pendingBits >= 8; pendingBits -= 8, pending >>= 8)
+            bytes.push_back ((juce::uint8) (pending & 0xff));
+    }
+
+    if (pendingBits > 0)
+        bytes.push_back ((juce::uint8) (pending & 0xff));
+
+    return bytes;
+}
+
+inline void appendSubBlocks (Bytes& out, const Bytes& data, int maxBlockSize)
+{
+    for (size_t start = 0; start < data.size(); start += (size_t) maxBlockSize)
+    {
+        const auto length = std::min ((size_t) maxBlockSize, data.size() - start);
+        out.push_back ((juce::uint8) length);
+        out.insert (out.end(), data.begin() + (std::ptrdiff_t) start, data.begin() + (std::ptrdiff_t) (start + length));
+    }
+}
+
+/** Reorders rows top to bottom into the order of the four interlace passes. */
+inline std::vector<int> interlacedOrder (const std::vector<int>& indices, int width, int height)
+{
+    std::vector<int> stored;
+
+    for (const auto& [firstRow, step] : { std::pair { 0, 8 }, { 4, 8 }, { 2, 4 }, { 1, 2 } })
+        for (auto row = firstRow; row < height; row += step)
+            stored.insert (stored.end(), indices.begin() + row * width, indices.begin() + (row + 1) * width);
+
+    return stored;
+}
+
+struct ImageSpec
+{
+    int left = 0, top = 0, width = 1, height = 1;
+    std::vector<int> indices;      // row by row, top to bottom
+    std::vector<Rgb> localTable;
+    bool interlaced = false;
+    LzwOptions lzw;
+    std::vector<Code> codes;       // written instead of encoding indices when given
+    int declaredCodeSize = -1;     // the minimum code size byte, when it should lie
+    int subBlockSize = 255;
+    Bytes junkBeforeTerminator;    // more sub-blocks after the codes, as encoders may leave
+};
+
+class GifBuilder
+{
+public:
+    GifBuilder (int screenWidth, int screenHeight, std::vector<Rgb> globalTable,
+                int backgroundIndex = 0, const std::string& signature = "GIF89a")
+    {
+        stream.insert (stream.end(), signature.begin(), signature.end());
+        appendShort (screenWidth);
+        appendShort (screenHeight);
+        stream.push_back (globalTable.empty() ? 0 : (juce::uint8) (0x80 | tableSizeBits (globalTable.size())));
+        stream.push_back ((juce::uint8) backgroundIndex);
+        stream.push_back (0);
+        appendTable (globalTable);
+    }
+
+    GifBuilder& graphicControl (int transparentIndex)
+    {
+        return bytes ({ 0x21, 0xf9, 4, (juce::uint8) (transparentIndex >= 0 ? 0x05 : 0x04), 3, 0,
+                        (juce::uint8) std::max (0, transparentIndex), 0 });
+    }
+
+    GifBuilder& bytes (const Bytes& raw)
+    {
+        stream.insert (stream.end(), raw.begin(), raw.end());
+        return *this;
+    }
+
+    GifBuilder& image (const ImageSpec& spec)
+    {
+        stream.push_back (0x2c);
+        appendShort (spec.left);
+        appendShort (spec.top);
+        appendShort (spec.width);
+        appendShort (spec.height);
+
+        juce::uint8 packed = spec.interlaced ? 0x40 : 0;
+
+        if (! spec.localTable.empty())
+            packed |= (juce::uint8) (0x80 | tableSizeBits (spec.localTable.size()));
+
+        stream.push_back (packed);
+        appendTable (spec.localTable);
+
+        stream.push_back ((juce::uint8) (spec.declaredCodeSize >= 0 ? spec.declaredCodeSize : spec.lzw.minimumCodeSize));
+
+        const auto stored = spec.interlaced ? interlacedOrder (spec.indices, spec.width, spec.height) : spec.indices;
+        appendSubBlocks (stream, packCodes (spec.codes.empty() ? encodeLzw (stored, spec.lzw) : spec.codes), spec.subBlockSize);
+        appendSubBlocks (stream, spec.junkBeforeTerminator, 255);
+        stream.push_back (0);
+        return *this;
+    }
+
+    Bytes finish (bool withTrailer = true) const
+    {
+        auto result = stream;
+
+        if (withTrailer)
+            result.push_back (0x3b);
+
+        return result;
+    }
+
+private:
+    static int tableSizeBits (size_t numEntries)
+    {
+        int bits = 0;
+
+        while ((size_t) (2 << bits) < numEntries)
+            ++bits;
+
+        return bits;
+    }
+
+    void appendShort (int value)
+    {
+        stream.push_back ((juce::uint8) (value & 0xff));
+        stream.push_back ((juce::uint8) ((value >> 8) & 0xff));
+    }
+
+    void appendTable (std::vector<Rgb> table)
+    {
+        if (table.empty())
+            return;
+
+        table.resize ((size_t) (2 << tableSizeBits (table.size())), Rgb { 0, 0, 0 });
+
+        for (const auto& entry : table)
+            stream.insert (stream.end(), { entry.red, entry.green, entry.blue });
+    }
+
+    Bytes stream;
+};
+
+//==============================================================================
+struct DecodedFrame
+{
+    juce::Image image;
+    juce::Rectangle<float> bounds;
+};
+
+struct DecodedStream
+{
+    bool opened = false;
+    juce::PixelARGB backgroundColour;
+    std::vector<DecodedFrame> frames; // one per readNextFrame call that found an image
+};
+
+/** Opens the bytes and calls readNextFrame until the stream is used up. */
+inline DecodedStream decodeAll (const Bytes& bytes)
+{
+    juce::MemoryInputStream stream (bytes.data(), bytes.size(), false);
+    std::unique_ptr<jif::GIFDecoder> decoder;
+    DecodedStream decoded;
+    decoded.opened = jif::GIFDecoder::open (decoder, stream);
+    decoded.backgroundColour = decoder->backgroundColour;
+
+    if (! decoded.opened)
+        return decoded;
+
+    // A call that finds no image leaves imageBounds alone, so a marker tells the calls apart.
+    const juce::Rectangle<float> noNewImage (-1.0f, -1.0f, -1.0f, -1.0f);
+
+    while (! stream.isExhausted())
+    {
+        decoder->imageBounds = noNewImage;
+        decoder->readNextFrame();
+
+        if (decoder->imageBounds != noNewImage)
+            decoded.frames.push_back ({ decoder->image, decoder->imageBounds });
+    }
+
+    return decoded;
+}
+
+/** Unpremultiplied ARGB of every pixel, row by row; fully transparent pixels read as 0. */
+inline std::vector<juce::uint32> argbPixels (const juce::Image& image)
+{
+    std::vector<juce::uint32> pixels;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            pixels.push_back (image.getPixelAt (x, y).getARGB());
+
+    return pixels;
+}
+
+/** What the decoder should produce for the given indices and palette. */
+inline std::vector<juce::uint32> expectedPixels (const std::vector<int>& indices, const std::vector<Rgb>& table,
+                                                 int transparentIndex = -1)
+{
+    std::vector<juce::uint32> pixels;
+
+    for (const auto index : indices)
+        pixels.push_back (index == transparentIndex ? 0u : table[(size_t) index].opaqueARGB());
+
+    return pixels;
+}
+
+} // namespace giftest

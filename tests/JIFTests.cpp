@@ -1,0 +1,278 @@
+#include "JIF.h"
+#include "GifTestStreams.h"
+
+#include <gtest/gtest.h>
+
+using namespace giftest;
+
+namespace
+{
+    const juce::Colour background (0xff505050);
+    const juce::Colour red (0xffff0000), green (0xff00ff00), blue (0xff0000ff), yellow (0xffffff00);
+    const juce::Colour unpainted (0xffff00ff);
+    constexpr int transparentIndex = 7;
+
+    const std::vector<Rgb> colours { { 0x50, 0x50, 0x50 }, { 0xff, 0, 0 }, { 0, 0xff, 0 }, { 0, 0, 0xff },
+                                     { 0xff, 0xff, 0 }, { 0, 0, 0 }, { 0, 0, 0 }, { 0, 0, 0 } };
+
+    ImageSpec solid (int left, int top, int size, int index)
+    {
+        ImageSpec spec;
+        spec.left = left;
+        spec.top = top;
+        spec.width = spec.height = size;
+        spec.indices.assign ((size_t) (size * size), index);
+        spec.lzw.minimumCodeSize = 3;
+        return spec;
+    }
+
+    /*  On a 16 x 16 screen, whose largest image is 8 x 8:
+        image 0 covers the largest frame's 8 x 8, red on the left half, transparent on the right;
+        images 1 to 3 are 4 x 4 squares, green, blue and yellow, each one pixel further down and right.
+        The trailer after the last image makes a fifth entry, a copy of the fourth.
+    */
+    Bytes layeredAnimation()
+    {
+        auto first = solid (0, 0, 8, 1);
+
+        for (int y = 0; y < 8; ++y)
+            for (int x = 4; x < 8; ++x)
+                first.indices[(size_t) (y * 8 + x)] = transparentIndex;
+
+        return GifBuilder (16, 16, colours, 0)
+                   .graphicControl (transparentIndex)
+                   .image (first)
+                   .image (solid (0, 0, 4, 2))
+                   .image (solid (1, 1, 4, 3))
+                   .image (solid (2, 2, 4, 4))
+                   .finish();
+    }
+
+    struct Canvas
+    {
+        explicit Canvas (int size)
+            : image (juce::Image::ARGB, size, size, true)
+        {
+            image.clear (image.getBounds(), unpainted);
+        }
+
+        void paint (jif::JIF& player, juce::Rectangle<float> area)
+        {
+            juce::Graphics g (image);
+            g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality); // crisp pixels to compare
+            player.paint (g, area);
+        }
+
+        juce::Colour at (int x, int y) const { return image.getPixelAt (x, y); }
+
+        juce::Image image;
+    };
+}
+
+TEST (JIF, FrameListHoldsEveryImagePlusTheRepeatedLast)
+{
+    const auto single = solid (0, 0, 2, 1);
+    auto empty = solid (0, 0, 2, 1);
+    empty.width = 0;
+
+    const struct
+    {
+        const char* name;
+        Bytes gif;
+        int numFrames;
+    } cases[] {
+        { "four images and a trailer", layeredAnimation(), 5 },
+        { "one image and a trailer", GifBuilder (2, 2, colours).image (single).finish(), 2 },
+        { "an empty image is no frame", GifBuilder (2, 2, colours).image (empty).image (single).finish(), 2 },
+        { "only an empty image", GifBuilder (2, 2, colours).image (empty).finish(), 0 },
+        { "header only", GifBuilder (2, 2, colours).finish(), 0 },
+        { "not a GIF", Bytes { 'n', 'o', 'p', 'e' }, 0 },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.name);
+        jif::JIF player;
+        player.load (testCase.gif.data(), testCase.gif.size());
+
+        EXPECT_EQ (player.getNumFrames(), testCase.numFrames);
+        EXPECT_EQ ((int) player.getFrames().size(), testCase.numFrames);
+        EXPECT_EQ (player.getCurrentFrame(), 0);
+
+        for (const auto& frame : player.getFrames())
+            EXPECT_TRUE (frame.image.isValid());
+    }
+}
+
+TEST (JIF, BoundsAreFractionsOfTheLargestFrameNotTheScreen)
+{
+    const auto gif = layeredAnimation();
+    jif::JIF player;
+    player.load (gif.data(), gif.size());
+
+    const std::vector<juce::Rectangle<float>> expected { { 0.0f, 0.0f, 1.0f, 1.0f },
+                                                         { 0.0f, 0.0f, 0.5f, 0.5f },
+                                                         { 0.125f, 0.125f, 0.5f, 0.5f },
+                                                         { 0.25f, 0.25f, 0.5f, 0.5f },
+                                                         { 0.25f, 0.25f, 0.5f, 0.5f } };
+
+    ASSERT_EQ (player.getFrames().size(), expected.size());
+
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (player.getFrames()[i].bounds, expected[i]) << "entry " << i;
+
+    EXPECT_EQ (player.getFrames()[4].image, player.getFrames()[3].image);
+    EXPECT_EQ (player.getBackgroundColour(), background);
+    EXPECT_EQ (player.getLastPaintedFrame(), -1);
+}
+
+TEST (JIF, PaintsOnlyTheEntriesThatBecameDue)
+{
+    const auto gif = layeredAnimation();
+    jif::JIF player;
+    player.load (gif.data(), gif.size());
+    Canvas canvas (8);
+    const juce::Rectangle<float> area (0.0f, 0.0f, 8.0f, 8.0f);
+
+    canvas.paint (player, area);
+    EXPECT_EQ (player.getLastPaintedFrame(), 0);
+    EXPECT_EQ (canvas.at (0, 0), red);
+    EXPECT_EQ (canvas.at (3, 3), red);       // where the later squares would be
+    EXPECT_EQ (canvas.at (6, 6), unpainted); // image 0's transparent half
+
+    // Marks that only a repeated entry 0 would paint over.
+    canvas.image.setPixelAt (0, 7, unpainted);
+    canvas.paint (player, area);
+    EXPECT_EQ (canvas.at (0, 7), unpainted);
+
+    for (int i = 0; i < 3; ++i)
+        player.advanceFrame();
+
+    canvas.paint (player, area);
+    EXPECT_EQ (player.getLastPaintedFrame(), 3);
+    EXPECT_EQ (canvas.at (0, 0), green);  // square 1 only
+    EXPECT_EQ (canvas.at (1, 1), blue);   // squares 1 and 2: 2 on top
+    EXPECT_EQ (canvas.at (3, 3), yellow); // all three: 3 on top
+    EXPECT_EQ (canvas.at (5, 5), yellow); // square 3 over the transparent half
+    EXPECT_EQ (canvas.at (0, 7), unpainted);
+    EXPECT_EQ (canvas.at (7, 7), unpainted);
+}
+
+TEST (JIF, WrapStartsAgainFromTheBackgroundColour)
+{
+    const auto gif = layeredAnimation();
+    jif::JIF player;
+    player.load (gif.data(), gif.size());
+    Canvas canvas (8);
+    const juce::Rectangle<float> area (0.0f, 0.0f, 8.0f, 8.0f);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        canvas.paint (player, area);
+        player.advanceFrame();
+    }
+
+    EXPECT_EQ (player.getCurrentFrame(), 4);
+    player.advanceFrame();
+    EXPECT_EQ (player.getCurrentFrame(), 0);
+
+    canvas.paint (player, area);
+    EXPECT_EQ (canvas.at (6, 6), background);
+    EXPECT_EQ (canvas.at (3, 3), red);
+    EXPECT_EQ (canvas.at (0, 0), red);
+    EXPECT_EQ (player.getLastPaintedFrame(), 0);
+}
+
+TEST (JIF, ScalesToTheAreaSizeButPlacesFromTheOrigin)
+{
+    const auto gif = layeredAnimation();
+    jif::JIF player;
+    player.load (gif.data(), gif.size());
+    Canvas canvas (20);
+    const juce::Rectangle<float> area (4.0f, 4.0f, 16.0f, 16.0f);
+
+    canvas.paint (player, area);
+    EXPECT_EQ (canvas.at (1, 1), red);
+    EXPECT_EQ (canvas.at (6, 14), red);
+    EXPECT_EQ (canvas.at (9, 1), unpainted);
+    EXPECT_EQ (canvas.at (17, 17), unpainted); // beyond area's size from (0, 0), though inside area
+
+    for (int i = 0; i < 3; ++i)
+        player.advanceFrame();
+
+    canvas.paint (player, area);
+    EXPECT_EQ (canvas.at (1, 1), green);
+    EXPECT_EQ (canvas.at (3, 3), blue);
+    EXPECT_EQ (canvas.at (5, 5), yellow);
+    EXPECT_EQ (canvas.at (11, 11), yellow);
+    EXPECT_EQ (canvas.at (12, 12), unpainted);
+}
+
+TEST (JIF, EmptyPlayerShowsThePlaceholderInTheArea)
+{
+    jif::JIF player;
+    const Bytes notAGif { 'G', 'I', 'F' };
+    player.load (notAGif.data(), notAGif.size());
+    ASSERT_TRUE (player.getFrames().empty());
+
+    player.advanceFrame();
+    EXPECT_EQ (player.getCurrentFrame(), 0);
+
+    // Bounds of the white text drawn, checking that everything else is black.
+    const auto textBounds = [&player] (juce::Rectangle<float> area)
+    {
+        Canvas canvas (200);
+        canvas.paint (player, area);
+        juce::Rectangle<int> bounds;
+
+        for (int y = 0; y < 200; ++y)
+        {
+            for (int x = 0; x < 200; ++x)
+            {
+                const auto pixel = canvas.at (x, y);
+
+                if (pixel == juce::Colours::black)
+                    continue;
+
+                EXPECT_EQ (pixel.getRed(), pixel.getBlue()) << x << ", " << y;
+                bounds = bounds.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : bounds.getUnion ({ x, y, 1, 1 });
+            }
+        }
+
+        return bounds;
+    };
+
+    const juce::Rectangle<float> area (30.4f, 19.6f, 120.0f, 90.0f);
+    const auto text = textBounds (area);
+    ASSERT_FALSE (text.isEmpty());
+
+    // Three lines, taller than one line of text, centred in the area rounded to whole pixels.
+    EXPECT_GT (text.getHeight(), 2 * text.getWidth() / 5);
+    EXPECT_NEAR (text.getCentreX(), 30 + 60, 2);
+    EXPECT_NEAR (text.getCentreY(), 20 + 45, 2);
+
+    EXPECT_EQ (textBounds (area.translated (-30.4f, -19.6f)), text.translated (-30, -20));
+    EXPECT_EQ (player.getCurrentFrame(), 0);
+}
+
+#if TREVASK_HAS_ANIMATION
+TEST (JIF, ConstructionLoadsTheEmbeddedAnimation)
+{
+    jif::JIF player;
+
+    EXPECT_EQ (player.getNumFrames(), 61);
+    ASSERT_EQ (player.getFrames().size(), 61u);
+    EXPECT_EQ (player.getCurrentFrame(), 0);
+    EXPECT_EQ (player.getLastPaintedFrame(), -1);
+    EXPECT_EQ (player.getBackgroundColour(), background);
+    EXPECT_EQ (player.getFrames().front().bounds, juce::Rectangle<float> (0.0f, 0.0f, 1.0f, 1.0f));
+    EXPECT_EQ (player.getFrames()[60].image, player.getFrames()[59].image);
+
+    for (int i = 0; i < 60; ++i)
+        player.advanceFrame();
+
+    EXPECT_EQ (player.getCurrentFrame(), 60);
+    player.advanceFrame();
+    EXPECT_EQ (player.getCurrentFrame(), 0);
+}
+#endif

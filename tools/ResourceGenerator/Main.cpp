@@ -1,0 +1,90 @@
+// TrevaskResourceGenerator: draws the pictures of Part 5.1 and writes them as files.
+//
+//   TrevaskResourceGenerator OUTPUT_DIR [--contact-sheets DOCS_DIR] [--font-dir DIR]
+//
+// Writes the 17 resources into OUTPUT_DIR and the Audio Unit's filler into OUTPUT_DIR/au/.
+// The output depends only on these sources and the two Debian font packages: no time stamps,
+// no randomness, so running it again gives byte-identical files.
+
+#include "ContactSheet.h"
+#include "Fonts.h"
+#include "ResourceSet.h"
+
+#include <iostream>
+
+namespace
+{
+    int fail (const juce::String& message)
+    {
+        std::cerr << "TrevaskResourceGenerator: " << message << std::endl;
+        return 1;
+    }
+
+    /** Writes the file only when its contents change, so unchanged resources keep their time stamps. */
+    bool writeIfChanged (const juce::File& file, const juce::MemoryBlock& bytes, bool& changed)
+    {
+        juce::MemoryBlock existing;
+        if (file.existsAsFile() && file.loadFileAsData (existing) && existing == bytes)
+        {
+            changed = false;
+            return true;
+        }
+
+        changed = true;
+        return file.getParentDirectory().createDirectory() && file.replaceWithData (bytes.getData(), bytes.getSize());
+    }
+}
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    juce::String outputDir, docsDir;
+    juce::String fontDir = TREVASK_FONT_DIR;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        if (args[i] == "--contact-sheets" && i + 1 < args.size())
+            docsDir = args[++i];
+        else if (args[i] == "--font-dir" && i + 1 < args.size())
+            fontDir = args[++i];
+        else if (args[i].startsWith ("-"))
+            return fail ("unknown option " + args[i] + "\nusage: TrevaskResourceGenerator OUTPUT_DIR [--contact-sheets DOCS_DIR] [--font-dir DIR]");
+        else if (outputDir.isEmpty())
+            outputDir = args[i];
+        else
+            return fail ("more than one output folder given");
+    }
+
+    if (outputDir.isEmpty())
+        return fail ("usage: TrevaskResourceGenerator OUTPUT_DIR [--contact-sheets DOCS_DIR] [--font-dir DIR]");
+
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto output = cwd.getChildFile (outputDir);
+
+    if (const auto error = trevask::resgen::Fonts::load (cwd.getChildFile (fontDir)); error.isNotEmpty())
+        return fail (error);
+
+    const auto resources = trevask::resgen::generateResources();
+    if (resources.error.isNotEmpty())
+        return fail (resources.error);
+
+    for (const auto& file : resources.files)
+    {
+        bool changed = false;
+        const auto target = output.getChildFile (file.relativePath);
+        if (! writeIfChanged (target, file.bytes, changed))
+            return fail ("cannot write " + target.getFullPathName());
+
+        std::cout << (changed ? "wrote     " : "unchanged ") << file.relativePath << " ("
+                  << (int) file.bytes.getSize() << " bytes)" << std::endl;
+    }
+
+    if (docsDir.isNotEmpty())
+        if (const auto error = trevask::resgen::writeContactSheets (resources, cwd.getChildFile (docsDir)); error.isNotEmpty())
+            return fail (error);
+
+    return 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "GifEncoder.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+namespace trevask::resgen
+{
+
+/** One file the generator writes. */
+struct GeneratedFile
+{
+    juce::String relativePath;  // below the output folder, e.g. "logo.png" or "au/Trevask Filler.png"
+    juce::String format;        // for listings: "PNG, RGBA", "PNG, grey + alpha", "GIF89a, animated"
+    juce::MemoryBlock bytes;    // the file's contents
+    juce::Image preview;        // the picture (first frame as the editor shows it, for the GIF)
+};
+
+struct GeneratedResources
+{
+    std::vector<GeneratedFile> files;   // in the order of Part 5.1's table, the Audio Unit filler last
+    GifAnimation animation;             // the animation's frames, for the contact sheets
+    juce::String error;                 // empty on success
+
+    const GeneratedFile* find (const juce::String& relativePath) const;
+};
+
+/** Draws every picture and encodes every file. Fonts must have been loaded. */
+GeneratedResources generateResources();
+
+} // namespace trevask::resgen
