@@ -491,10 +491,20 @@ void PingPongDelayAudioProcessor::setStateInformation (const void* data, int siz
         if (xml->hasTagName (treeState.state.getType()))
         {
             auto restored = juce::ValueTree::fromXml (*xml);
+            dropNonFiniteValues (restored);
             keepParametersMissingFrom (restored);
             treeState.replaceState (restored);
         }
     }
+}
+
+void PingPongDelayAudioProcessor::dropNonFiniteValues (juce::ValueTree& restored)
+{
+    // "nan" or "inf" would reach the switches' integer conversion; such a value counts as absent,
+    // so the parameter takes its default, as it does for a child without a value.
+    for (auto child : restored)
+        if (child.hasProperty ("value") && ! std::isfinite (child["value"].toString().getDoubleValue()))
+            child.removeProperty ("value", nullptr);
 }
 
 void PingPongDelayAudioProcessor::keepParametersMissingFrom (juce::ValueTree& restored) const

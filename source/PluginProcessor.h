@@ -106,6 +106,7 @@ private:
     void recoverFromOverflow() noexcept;
 
     void keepParametersMissingFrom (juce::ValueTree& restored) const;
+    static void dropNonFiniteValues (juce::ValueTree& restored);
     static void setParameterWithGesture (juce::RangedAudioParameter& parameter, float normalisedValue);
 
     juce::AudioParameterFloat* balanceParameter = nullptr;

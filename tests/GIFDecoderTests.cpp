@@ -245,7 +245,8 @@ namespace
         {
             for (const auto transparentIndex : { -1, 1 })
             {
-                auto rejected = imageSpec (3, 2, { 1, 2, 3, 3, 2, 1 });
+                // At size 9 the data is valid nine-bit LZW, so only the size check keeps it out.
+                auto rejected = imageSpec (3, 2, { 1, 2, 3, 3, 2, 1 }, codeSize == 9 ? 9 : 2);
                 rejected.declaredCodeSize = codeSize;
                 cases.push_back ({ "minimum code size " + std::to_string (codeSize) + (transparentIndex < 0 ? ", opaque" : ", transparent"),
                                    GifBuilder (3, 2, global).graphicControl (transparentIndex).image (rejected).image (next).finish(),

@@ -256,3 +256,15 @@ TEST (SavedState, OutOfRangeValuesAreClamped)
     EXPECT_FLOAT_EQ (p.get ("feedback"), 0.9f);
     EXPECT_FLOAT_EQ (p.get ("presets"), 1.0f);
 }
+
+TEST (SavedState, NonFiniteValuesCountAsAbsent)
+{
+    PreparedProcessor p;
+    p.set ("feedback", 0.2f);
+    p.set ("bypass", 1.0f);
+    restore (p.processor, makeBlock (replaced (replaced (freshStateXml, "value=\"0.699999988079071\"", "value=\"nan\""),
+                                               "<PARAM id=\"bypass\" value=\"0.0\"/>", "<PARAM id=\"bypass\" value=\"inf\"/>")));
+    EXPECT_FLOAT_EQ (p.get ("feedback"), 0.7f);
+    EXPECT_FLOAT_EQ (p.get ("bypass"), 0.0f);
+    EXPECT_FALSE (p.processor.bypassed.load());
+}

@@ -284,4 +284,62 @@ juce::String writeContactSheets (const GeneratedResources& resources, const juce
     return {};
 }
 
+juce::String writeResourceDoc (const GeneratedResources& resources, const juce::File& docsDir)
+{
+    juce::String md;
+    md << "# Resources\n\n"
+       << "<!-- Written by tools/ResourceGenerator (--contact-sheets); remake it rather than editing it. -->\n\n"
+       << "The pictures and the animation of Part 5.1 are drawn by our own generator, `tools/ResourceGenerator` "
+          "(C++ with JUCE's `Graphics`; its own PNG writer and its own GIF89a/LZW encoder). It is deterministic: "
+          "the same sources give byte-identical files, which the CTest test "
+          "`ResourceGenerator.RemakesCommittedFilesByteForByte` checks. Text uses only Liberation Sans (Debian "
+          "`fonts-liberation`) and DejaVu Sans (`fonts-dejavu-core`), loaded from their files.\n\n"
+       << "Remake everything (files in `resources/`, these contact sheets and this page):\n\n"
+       << "```sh\ncmake --build build --target remake-resources\n```\n\n"
+       << "or, without building the plug-in:\n\n"
+       << "```sh\ncmake -S tools/ResourceGenerator -B build-gen && cmake --build build-gen --target remake-resources\n```\n\n"
+       << "## Contact sheets\n\n"
+       << "The window put together from the resources (a mock-up with the layout of Part 3.1, not a screenshot):\n\n"
+       << "![Window mock-up](resources-window.png)\n\n"
+       << "Buttons, logos and strips:\n\n![Buttons, logos and strips](resources-images.png)\n\n"
+       << "The knob film strip:\n\n![Knob film strip](resources-knob.png)\n\n"
+       << "The animation, every fifth frame as the editor shows it (each frame alone over the window's black):\n\n"
+       << "![Animation frames](resources-animation.png)\n\n"
+       << "## The files\n\n"
+       << "| File | Identifier | Pixels | Format | Bytes | Appearance |\n"
+       << "|---|---|---|---|---|---|\n";
+
+    for (const auto& file : resources.files)
+    {
+        const auto fileName = file.relativePath.fromLastOccurrenceOf ("/", false, false);
+        md << "| `" << file.relativePath << "` | `" << binaryDataIdentifier (fileName) << "` | "
+           << file.preview.getWidth() << " x " << file.preview.getHeight() << " | " << file.format << " | "
+           << juce::String ((int) file.bytes.getSize()) << " | " << file.appearance << " |\n";
+    }
+
+    md << "\nThe VST3 build embeds the first 17 files. The Audio Unit build embeds 13: no animation, none of the "
+          "three unused images (`nolvane-white.png` and the two histogram icons), and `au/Trevask Filler.png` in place "
+          "of `Trevask Filler.png` (`cmake/Resources.cmake` picks the set).\n\n"
+       << "## How the animation is made\n\n"
+       << "`phaser-BG.gif` is a GIF89a of 640 x 480 with a 128-entry global colour table: index 0 is the background "
+          "#505050, index 1 black, 2 to 126 a ramp from black through deep blue, indigo and violet to #FF3366 and pale "
+          "pink, and 127 is the transparent index. It has a NETSCAPE2.0 loop-forever extension, one comment and 60 "
+          "images (LZW minimum code size 7), each after a graphic control extension with disposal 1, transparency at "
+          "index 127 and a delay of 3.\n\n"
+       << "The editor fills its window black before every paint and then draws only the newly due frame; at the loop "
+          "point it fills with the background colour and draws the first frame (Parts 3.2 and 4.2). So every frame "
+          "stands on its own: the first covers the whole canvas, opaque, black outside the animated disc; frames 1 to "
+          "59 cover a rectangle around the disc (305 to 325 x 311 to 344 px at left 160 to 170, top 75 to 99, drifting "
+          "on slow sines), repaint every pixel of the disc opaquely and leave the rest transparent. The disc lies "
+          "inside every rectangle, so a compositing viewer shows the same picture as the editor. Every motion (rings, "
+          "sweep, arms) runs through a whole number of cycles over the 60 frames, so the loop has no seam.\n";
+
+    const auto file = docsDir.getChildFile ("resources.md");
+    if (file.existsAsFile() && file.loadFileAsString() == md)
+        return {};
+    if (! file.replaceWithText (md, false, false, "\n"))
+        return "cannot write " + file.getFullPathName();
+    return {};
+}
+
 } // namespace trevask::resgen

@@ -9,4 +9,7 @@ namespace trevask::resgen
     Returns an error text, or empty. */
 juce::String writeContactSheets (const GeneratedResources& resources, const juce::File& docsDir);
 
+/** Writes docsDir/resources.md: the contact sheets and one line per generated file. */
+juce::String writeResourceDoc (const GeneratedResources& resources, const juce::File& docsDir);
+
 } // namespace trevask::resgen

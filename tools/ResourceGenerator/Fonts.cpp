@@ -52,6 +52,11 @@ juce::String Fonts::load (const juce::File& fontDir)
     return {};
 }
 
+void Fonts::unload()
+{
+    typefaces().clear();
+}
+
 juce::Font Fonts::get (Face face, float heightInPixels)
 {
     const auto found = typefaces().find (face);

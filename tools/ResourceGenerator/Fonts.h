@@ -24,6 +24,9 @@ public:
     /** Loads every face from fontDir (holding liberation/ and dejavu/). Returns an error text, or empty. */
     static juce::String load (const juce::File& fontDir);
 
+    /** Releases the typefaces (before JUCE shuts down). */
+    static void unload();
+
     /** A font of the given face whose height (ascent + descent) is heightInPixels. */
     static juce::Font get (Face face, float heightInPixels);
 

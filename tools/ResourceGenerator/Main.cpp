@@ -10,6 +10,8 @@
 #include "Fonts.h"
 #include "ResourceSet.h"
 
+#include <juce_events/juce_events.h>
+
 #include <iostream>
 
 namespace
@@ -35,12 +37,27 @@ namespace
     }
 }
 
+int run (const juce::StringArray& args);
+
 int main (int argc, char* argv[])
 {
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
+    int result = 0;
+    {
+        // Sets JUCE up and, at the end, deletes its shared caches (glyphs, typefaces) in order.
+        const juce::ScopedJuceInitialiser_GUI juceLifetime;
 
+        juce::StringArray args;
+        for (int i = 1; i < argc; ++i)
+            args.add (juce::String::fromUTF8 (argv[i]));
+
+        result = run (args);
+        trevask::resgen::Fonts::unload();
+    }
+    return result;
+}
+
+int run (const juce::StringArray& args)
+{
     juce::String outputDir, docsDir;
     juce::String fontDir = TREVASK_FONT_DIR;
 
@@ -83,8 +100,14 @@ int main (int argc, char* argv[])
     }
 
     if (docsDir.isNotEmpty())
-        if (const auto error = trevask::resgen::writeContactSheets (resources, cwd.getChildFile (docsDir)); error.isNotEmpty())
+    {
+        const auto docs = cwd.getChildFile (docsDir);
+        if (auto error = trevask::resgen::writeContactSheets (resources, docs); error.isNotEmpty())
             return fail (error);
+        if (auto error = trevask::resgen::writeResourceDoc (resources, docs); error.isNotEmpty())
+            return fail (error);
+        std::cout << "wrote the contact sheets and resources.md into " << docs.getFullPathName() << std::endl;
+    }
 
     return 0;
 }

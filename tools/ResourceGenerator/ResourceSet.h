@@ -16,7 +16,12 @@ struct GeneratedFile
     juce::String format;        // for listings: "PNG, RGBA", "PNG, grey + alpha", "GIF89a, animated"
     juce::MemoryBlock bytes;    // the file's contents
     juce::Image preview;        // the picture (first frame as the editor shows it, for the GIF)
+    juce::String appearance;    // one line for docs/resources.md
 };
+
+/** The BinaryData identifier JUCE derives from a file name (Part 5.1): spaces and the dot before the
+    extension become underscores, hyphens are dropped, letters keep their case. */
+juce::String binaryDataIdentifier (const juce::String& fileName);
 
 struct GeneratedResources
 {

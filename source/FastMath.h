@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cmath>
+
+/** The sine, cosine and tangent the tone stage needs every sample, as short polynomials over the
+    small ranges they see there. Each agrees with the library function to about 1e-16 in double,
+    so the results rounded to float are the library's in all but the rarest cases; arguments
+    outside the fast ranges fall back to the library. */
+namespace FastMath
+{
+    inline constexpr double pi = 3.141592653589793;
+    inline constexpr double halfPi = 1.5707963267948966;
+    inline constexpr double twoPi = 6.283185307179586;
+
+    /** sin (x) for |x| <= pi/2: the Taylor series to x^19; its remainder is below 3e-16 there. */
+    inline double sinNearZero (double x) noexcept
+    {
+        const auto x2 = x * x;
+        return x * (1.0 + x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0 + x2 * (1.0 / 362880.0
+                 + x2 * (-1.0 / 39916800.0 + x2 * (1.0 / 6227020800.0 + x2 * (-1.0 / 1307674368000.0
+                 + x2 * (1.0 / 355687428096000.0 + x2 * (-1.0 / 121645100408832000.0))))))))));
+    }
+
+    /** sin (x) for x in [0, 2 pi], folded onto [-pi/2, pi/2]. */
+    inline double sinOfPositiveTurn (double x) noexcept
+    {
+        if (x > 1.5 * pi)
+            return sinNearZero (x - twoPi);
+
+        if (x > halfPi)
+            return sinNearZero (pi - x);
+
+        return sinNearZero (x);
+    }
+
+    /** cos (x), fast for x in [0, pi]. */
+    inline double cosine (double x) noexcept
+    {
+        return x >= 0.0 && x <= pi ? sinNearZero (halfPi - x) : std::cos (x);
+    }
+
+    /** tan (x), fast for x in [0, 0.2], where the series to x^19 is good to 1e-16. */
+    inline double tangent (double x) noexcept
+    {
+        if (! (x >= 0.0 && x <= 0.2))
+            return std::tan (x);
+
+        const auto x2 = x * x;
+        return x * (1.0 + x2 * (1.0 / 3.0 + x2 * (2.0 / 15.0 + x2 * (17.0 / 315.0 + x2 * (62.0 / 2835.0
+                 + x2 * (1382.0 / 155925.0 + x2 * (21844.0 / 6081075.0 + x2 * (929569.0 / 638512875.0
+                 + x2 * (6404582.0 / 10854718875.0 + x2 * (443861162.0 / 1856156927625.0))))))))));
+    }
+
+    /** sinf (argument) for an argument in [0, 2 pi]: evaluated in double, then rounded once. */
+    inline float sinOfTurn (float argument) noexcept
+    {
+        return argument >= 0.0f && argument <= (float) twoPi ? (float) sinOfPositiveTurn ((double) argument)
+                                                             : std::sin (argument);
+    }
+}
