@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 /** The cheapest stereo delay worth comparing with: two lines, linear interpolation, feedback.
@@ -10,8 +11,8 @@ public:
     void prepare (double sampleRate)
     {
         length = (int) (5.0 * sampleRate) + 1;
-        left.assign ((size_t) length, 0.0f);
-        right.assign ((size_t) length, 0.0f);
+        left.assign ((std::size_t) length, 0.0f);
+        right.assign ((std::size_t) length, 0.0f);
         writePosition = 0;
     }
 
@@ -27,11 +28,11 @@ public:
             const auto index = (int) readPosition;
             const auto next = index + 1 == length ? 0 : index + 1;
             const auto fraction = readPosition - (float) index;
-            const auto delayedL = left[(size_t) index] + fraction * (left[(size_t) next] - left[(size_t) index]);
-            const auto delayedR = right[(size_t) index] + fraction * (right[(size_t) next] - right[(size_t) index]);
+            const auto delayedL = left[(std::size_t) index] + fraction * (left[(std::size_t) next] - left[(std::size_t) index]);
+            const auto delayedR = right[(std::size_t) index] + fraction * (right[(std::size_t) next] - right[(std::size_t) index]);
 
-            left[(size_t) writePosition] = l[i] + delayedR * feedback;
-            right[(size_t) writePosition] = r[i] + delayedL * feedback;
+            left[(std::size_t) writePosition] = l[i] + delayedR * feedback;
+            right[(std::size_t) writePosition] = r[i] + delayedL * feedback;
             l[i] = delayedL;
             r[i] = delayedR;
 

@@ -88,7 +88,7 @@ namespace
         return std::string (what) + "/" + std::to_string ((int) sampleRate) + "/" + std::to_string (blockSize);
     }
 
-    /** Prints, after the usual report, ns per frame and the ratio to the bare line of the same
+    /** Prints, after the usual report, CPU ns per frame and the ratio to the bare line of the same
         rate and block size: ratios within one run hold on a noisy machine, absolute times do not. */
     class RatioReporter  : public benchmark::ConsoleReporter
     {
@@ -99,7 +99,7 @@ namespace
 
             for (const auto& run : runs)
                 if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : ! hasAggregates)
-                    nsPerFrame[run.run_name.function_name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier (run.time_unit)
+                    nsPerFrame[run.run_name.function_name] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier (run.time_unit)
                                                               * 1.0e9 / framesPerIteration (run.run_name.function_name);
         }
 

@@ -146,6 +146,7 @@ void PingPongDelayAudioProcessor::prepareToPlay (double sampleRate, int)
                            ? juce::jlimit (lowestSampleRate, highestSampleRate, sampleRate)
                            : fallbackSampleRate;
 
+    radiansPerHertz = ToneCoefficients::twoPi / preparedSampleRate;   // saves a division per sample
     const auto rate = (float) preparedSampleRate;
     delayBufferLength = (int) (lineSeconds * rate) + 1;
     delayBuffer.setSize (juce::jlimit (0, 2, getTotalNumInputChannels()), delayBufferLength);
@@ -180,7 +181,7 @@ void PingPongDelayAudioProcessor::updateFilters() noexcept
     if (preparedSampleRate <= 0.0)
         return;
 
-    const auto coefficients = ToneCoefficients::makeBandPass (filterFrequency, preparedSampleRate);
+    const auto coefficients = ToneCoefficients::makeBandPassAtAngle (filterFrequency * radiansPerHertz);
 
     for (auto& filter : filters)
         coefficients.applyTo (filter);
@@ -337,7 +338,7 @@ void PingPongDelayAudioProcessor::advanceModulation (float leftWet, float lfo, f
     const auto k = level > envelopeLevel ? riseCoefficient : fallCoefficient;
     envelopeLevel = k * envelopeLevel + (1.0f - k) * level;
 
-    const auto sine = 0.5f + 0.5f * std::sin (lfoTwoPi * lfoPhase);
+    const auto sine = 0.5f + 0.5f * FastMath::sinOfTurn (lfoTwoPi * lfoPhase);
     const auto modulator = sine + (envelopeLevel - sine) * lfo;
     filterFrequency = modulator * cutoffSpan + cutoffFloor;
 

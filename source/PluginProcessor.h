@@ -99,7 +99,7 @@ private:
     float delaySamplesFor (float delaySeconds) const noexcept;
 
     float envelopeCoefficient (float timeSeconds) const noexcept;
-    void advanceModulation (float leftWet, float lfo, float frequency) noexcept;
+    inline void advanceModulation (float leftWet, float lfo, float frequency) noexcept;
 
     void processStereo (juce::AudioBuffer<float>& buffer, const BlockValues& values, float delaySamples) noexcept;
     void processMono (juce::AudioBuffer<float>& buffer, const BlockValues& values, float delaySamples) noexcept;
@@ -119,7 +119,7 @@ private:
     juce::AudioParameterInt* bypassParameter = nullptr;
     juce::AudioParameterInt* presetsParameter = nullptr;
 
-    double preparedSampleRate = 0.0;
+    double preparedSampleRate = 0.0, radiansPerHertz = 0.0;
     float riseCoefficient = 0.0f, fallCoefficient = 0.0f;
 
     // 240 / bpm; 120 BPM until a host reports a valid tempo. Atomic because the host may ask for

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "FastMath.h"
+
+#include <algorithm>
 #include <cmath>
 
 /** One band-pass section of the tone stage.
@@ -40,8 +43,32 @@ struct ToneCoefficients
 {
     float b0, b1, b2, a1, a2;
 
-    /** Band-pass with unity gain at the centre and a -3 dB bandwidth of a tenth of the centre frequency. */
-    static ToneCoefficients makeBandPass (double centreFrequency, double sampleRate) noexcept;
+    /** Band-pass with unity gain at the centre and a -3 dB bandwidth of a tenth of the centre
+        frequency. Inline and free of library calls over the usual range: it runs every sample. */
+    static ToneCoefficients makeBandPass (double centreFrequency, double sampleRate) noexcept
+    {
+        return makeBandPassAtAngle (centreFrequency * (twoPi / sampleRate));
+    }
+
+    /** The same for a centre given as an angle in radians per sample. */
+    static ToneCoefficients makeBandPassAtAngle (double w0) noexcept
+    {
+        constexpr double bandwidthDivisor = 10.0;                  // Q of 10
+        constexpr double maximumBandwidth = 3.1101767270538954;    // 0.99 pi keeps the tangent finite
+
+        const auto g = FastMath::tangent (std::min (w0 / bandwidthDivisor, maximumBandwidth) * 0.5);
+
+        // Normalised by a0 = 1 + g in double and only then rounded, as juce::IIRCoefficients does.
+        const auto a = 1.0 / (1.0 + g);
+
+        return { (float) (g * a),
+                 (float) (0.0 * a),
+                 (float) (-g * a),
+                 (float) (-2.0 * FastMath::cosine (w0) * a),
+                 (float) ((1.0 - g) * a) };
+    }
+
+    static constexpr double twoPi = 6.283185307179586;
 
     void applyTo (ToneFilter& filter) const noexcept
     {

@@ -16,12 +16,29 @@ inline juce::Image cachedImage (const char* data, int size)
     return juce::ImageCache::getFromMemory (data, size);
 }
 
+/** Owns an editor the way a host's wrapper does: it tells the processor before deleting it. */
+struct HostEditorDeleter
+{
+    void operator() (juce::AudioProcessorEditor* editor) const
+    {
+        editor->processor.editorBeingDeleted (editor);
+        delete editor;
+    }
+};
+
+using HostedEditor = std::unique_ptr<juce::AudioProcessorEditor, HostEditorDeleter>;
+
+inline HostedEditor openHostedEditor (juce::AudioProcessor& processor)
+{
+    return HostedEditor (processor.createEditorIfNeeded());
+}
+
 /** A processor with its editor opened the way a host opens it, without a window. */
 struct EditorFixture  : public ::testing::Test
 {
     void openEditor()
     {
-        editor.reset (processor.createEditorIfNeeded());
+        editor = openHostedEditor (processor);
         ASSERT_NE (editor, nullptr);
         editor->setVisible (true);   // as the host's window shows it; hit-testing needs it
     }
@@ -69,5 +86,5 @@ struct EditorFixture  : public ::testing::Test
     }
 
     PingPongDelayAudioProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    HostedEditor editor;
 };

@@ -505,7 +505,7 @@ TEST_F (EditorFixture, LookAndFeelIsTheProcessWideDefaultOnlyWhileItsEditorLives
 
     {
         PingPongDelayAudioProcessor secondProcessor;
-        const std::unique_ptr<juce::AudioProcessorEditor> secondEditor (secondProcessor.createEditorIfNeeded());
+        const auto secondEditor = openHostedEditor (secondProcessor);
         EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &secondEditor->getLookAndFeel())
             << "the editor constructed last provides the default";
     }
@@ -529,7 +529,7 @@ TEST (EditorLifecycle, FiftyOpenAndCloseCyclesLeakNothingAndLeaveTheProcessorWor
 
     const auto openPaintAndClose = [&processor]
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        auto editor = openHostedEditor (processor);
         editor->createComponentSnapshot (editor->getLocalBounds());
         pumpMessages (5);
         const auto bytesWhileOpen = heapBytesInUse();

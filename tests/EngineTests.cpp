@@ -473,11 +473,13 @@ TEST (ToneStage, CoefficientsMatchTheFrameworksDesign)
             const juce::IIRCoefficients framework (g, 0.0, -g, 1.0 + g, -2.0 * std::cos (w0), 1.0 - g);
             const auto ours = ToneCoefficients::makeBandPass (centre, rate);
 
-            EXPECT_EQ (ours.b0, framework.coefficients[0]);
+            // Within the last bit of each float: the design runs on polynomial sines and tangents.
+            const auto nearlyEqual = [] (float a, float b) { return std::abs (a - b) <= std::abs (b) * 1.2e-7f; };
+            EXPECT_TRUE (nearlyEqual (ours.b0, framework.coefficients[0])) << centre << " Hz at " << rate;
             EXPECT_EQ (ours.b1, framework.coefficients[1]);
-            EXPECT_EQ (ours.b2, framework.coefficients[2]);
-            EXPECT_EQ (ours.a1, framework.coefficients[3]);
-            EXPECT_EQ (ours.a2, framework.coefficients[4]);
+            EXPECT_TRUE (nearlyEqual (ours.b2, framework.coefficients[2]));
+            EXPECT_TRUE (nearlyEqual (ours.a1, framework.coefficients[3]));
+            EXPECT_TRUE (nearlyEqual (ours.a2, framework.coefficients[4]));
             EXPECT_TRUE (std::isfinite (ours.b0) && std::isfinite (ours.a1) && std::isfinite (ours.a2));
         }
     }

@@ -55,6 +55,11 @@ namespace
         const auto geometry = run ({ "identify", "-format", "%w %h %X %Y\\n", gif.getFullPathName() });
         EXPECT_TRUE (geometry.succeeded) << geometry.output;
 
+        // One raw RGBA file an image, each holding only that image's own pixels.
+        const auto dumped = run ({ "convert", gif.getFullPathName(), "+adjoin", "-depth", "8",
+                                   "rgba:" + workDirectory.getChildFile ("image%d.rgba").getFullPathName() });
+        EXPECT_TRUE (dumped.succeeded) << dumped.output;
+
         std::vector<StoredImage> images;
         auto lines = juce::StringArray::fromLines (geometry.output.trim());
 
@@ -69,14 +74,11 @@ namespace
                 return images;
             }
 
-            const auto raw = workDirectory.getChildFile ("image" + juce::String (i) + ".rgba");
-            const auto dumped = run ({ "convert", gif.getFullPathName() + "[" + juce::String (i) + "]",
-                                       "-depth", "8", "rgba:" + raw.getFullPathName() });
-            EXPECT_TRUE (dumped.succeeded) << dumped.output;
-
             StoredImage image;
             image.bounds = { fields[2].getIntValue(), fields[3].getIntValue(), fields[0].getIntValue(), fields[1].getIntValue() };
-            raw.loadFileAsData (image.rgba);
+            const auto raw = workDirectory.getChildFile ("image" + juce::String (i) + ".rgba");
+            EXPECT_TRUE (raw.loadFileAsData (image.rgba)) << raw.getFullPathName();
+            raw.deleteFile(); // the next file's images reuse the names
             images.push_back (std::move (image));
         }
 

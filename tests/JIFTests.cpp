@@ -67,6 +67,26 @@ namespace
 
         juce::Image image;
     };
+
+    class LayeredJIF : public ::testing::Test
+    {
+    protected:
+        LayeredJIF()
+        {
+            player.load (gif.data(), gif.size());
+        }
+
+        void advance (int numFrames)
+        {
+            for (int i = 0; i < numFrames; ++i)
+                player.advanceFrame();
+        }
+
+        const Bytes gif = layeredAnimation();
+        jif::JIF player;
+        Canvas canvas { 8 };
+        const juce::Rectangle<float> area { 0.0f, 0.0f, 8.0f, 8.0f };
+    };
 }
 
 TEST (JIF, FrameListHoldsEveryImagePlusTheRepeatedLast)
@@ -104,36 +124,52 @@ TEST (JIF, FrameListHoldsEveryImagePlusTheRepeatedLast)
     }
 }
 
-TEST (JIF, BoundsAreFractionsOfTheLargestFrameNotTheScreen)
+TEST (JIF, BoundsAreFractionsOfTheLargestFrame)
 {
-    const auto gif = layeredAnimation();
-    jif::JIF player;
-    player.load (gif.data(), gif.size());
+    // The largest width and height may come from different images, and neither the screen
+    // nor the furthest right or bottom edge counts.
+    const auto offCentre = GifBuilder (20, 20, colours).image (solid (0, 0, 8, 1)).image (solid (10, 12, 4, 2)).finish();
+    auto wide = solid (0, 0, 8, 1);
+    wide.height = 4;
+    wide.indices.resize (8 * 4);
+    auto tall = solid (1, 3, 4, 3);
+    tall.height = 6;
+    tall.indices.resize (4 * 6, 3);
+    const auto mixedSizes = GifBuilder (20, 20, colours).image (wide).image (tall).finish();
 
-    const std::vector<juce::Rectangle<float>> expected { { 0.0f, 0.0f, 1.0f, 1.0f },
-                                                         { 0.0f, 0.0f, 0.5f, 0.5f },
-                                                         { 0.125f, 0.125f, 0.5f, 0.5f },
-                                                         { 0.25f, 0.25f, 0.5f, 0.5f },
-                                                         { 0.25f, 0.25f, 0.5f, 0.5f } };
+    const struct
+    {
+        const char* name;
+        Bytes gif;
+        std::vector<juce::Rectangle<float>> bounds;
+    } cases[] {
+        { "layered", layeredAnimation(),
+          { { 0.0f, 0.0f, 1.0f, 1.0f }, { 0.0f, 0.0f, 0.5f, 0.5f }, { 0.125f, 0.125f, 0.5f, 0.5f },
+            { 0.25f, 0.25f, 0.5f, 0.5f }, { 0.25f, 0.25f, 0.5f, 0.5f } } },
+        { "off centre", offCentre,
+          { { 0.0f, 0.0f, 1.0f, 1.0f }, { 1.25f, 1.5f, 0.5f, 0.5f }, { 1.25f, 1.5f, 0.5f, 0.5f } } },
+        { "widest and tallest differ", mixedSizes,
+          { { 0.0f, 0.0f, 1.0f, 4.0f / 6.0f }, { 0.125f, 0.5f, 0.5f, 1.0f }, { 0.125f, 0.5f, 0.5f, 1.0f } } },
+    };
 
-    ASSERT_EQ (player.getFrames().size(), expected.size());
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.name);
+        jif::JIF player;
+        player.load (testCase.gif.data(), testCase.gif.size());
+        ASSERT_EQ (player.getFrames().size(), testCase.bounds.size());
 
-    for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ (player.getFrames()[i].bounds, expected[i]) << "entry " << i;
+        for (size_t i = 0; i < testCase.bounds.size(); ++i)
+            EXPECT_EQ (player.getFrames()[i].bounds, testCase.bounds[i]) << "entry " << i;
 
-    EXPECT_EQ (player.getFrames()[4].image, player.getFrames()[3].image);
-    EXPECT_EQ (player.getBackgroundColour(), background);
-    EXPECT_EQ (player.getLastPaintedFrame(), -1);
+        EXPECT_EQ (player.getFrames().back().image, player.getFrames()[testCase.bounds.size() - 2].image);
+        EXPECT_EQ (player.getBackgroundColour(), background);
+        EXPECT_EQ (player.getLastPaintedFrame(), -1);
+    }
 }
 
-TEST (JIF, PaintsOnlyTheEntriesThatBecameDue)
+TEST_F (LayeredJIF, PaintsOnlyTheEntriesThatBecameDue)
 {
-    const auto gif = layeredAnimation();
-    jif::JIF player;
-    player.load (gif.data(), gif.size());
-    Canvas canvas (8);
-    const juce::Rectangle<float> area (0.0f, 0.0f, 8.0f, 8.0f);
-
     canvas.paint (player, area);
     EXPECT_EQ (player.getLastPaintedFrame(), 0);
     EXPECT_EQ (canvas.at (0, 0), red);
@@ -145,9 +181,7 @@ TEST (JIF, PaintsOnlyTheEntriesThatBecameDue)
     canvas.paint (player, area);
     EXPECT_EQ (canvas.at (0, 7), unpainted);
 
-    for (int i = 0; i < 3; ++i)
-        player.advanceFrame();
-
+    advance (3);
     canvas.paint (player, area);
     EXPECT_EQ (player.getLastPaintedFrame(), 3);
     EXPECT_EQ (canvas.at (0, 0), green);  // square 1 only
@@ -158,22 +192,16 @@ TEST (JIF, PaintsOnlyTheEntriesThatBecameDue)
     EXPECT_EQ (canvas.at (7, 7), unpainted);
 }
 
-TEST (JIF, WrapStartsAgainFromTheBackgroundColour)
+TEST_F (LayeredJIF, WrapStartsAgainFromTheBackgroundColour)
 {
-    const auto gif = layeredAnimation();
-    jif::JIF player;
-    player.load (gif.data(), gif.size());
-    Canvas canvas (8);
-    const juce::Rectangle<float> area (0.0f, 0.0f, 8.0f, 8.0f);
-
     for (int i = 0; i < 4; ++i)
     {
         canvas.paint (player, area);
-        player.advanceFrame();
+        advance (1);
     }
 
     EXPECT_EQ (player.getCurrentFrame(), 4);
-    player.advanceFrame();
+    advance (1);
     EXPECT_EQ (player.getCurrentFrame(), 0);
 
     canvas.paint (player, area);
@@ -183,29 +211,24 @@ TEST (JIF, WrapStartsAgainFromTheBackgroundColour)
     EXPECT_EQ (player.getLastPaintedFrame(), 0);
 }
 
-TEST (JIF, ScalesToTheAreaSizeButPlacesFromTheOrigin)
+TEST_F (LayeredJIF, ScalesToTheAreaSizeButPlacesFromTheOrigin)
 {
-    const auto gif = layeredAnimation();
-    jif::JIF player;
-    player.load (gif.data(), gif.size());
-    Canvas canvas (20);
-    const juce::Rectangle<float> area (4.0f, 4.0f, 16.0f, 16.0f);
+    Canvas larger (20);
+    const juce::Rectangle<float> offsetArea (4.0f, 4.0f, 16.0f, 16.0f);
 
-    canvas.paint (player, area);
-    EXPECT_EQ (canvas.at (1, 1), red);
-    EXPECT_EQ (canvas.at (6, 14), red);
-    EXPECT_EQ (canvas.at (9, 1), unpainted);
-    EXPECT_EQ (canvas.at (17, 17), unpainted); // beyond area's size from (0, 0), though inside area
+    larger.paint (player, offsetArea);
+    EXPECT_EQ (larger.at (1, 1), red);
+    EXPECT_EQ (larger.at (6, 14), red);
+    EXPECT_EQ (larger.at (9, 1), unpainted);
+    EXPECT_EQ (larger.at (17, 17), unpainted); // beyond area's size from (0, 0), though inside area
 
-    for (int i = 0; i < 3; ++i)
-        player.advanceFrame();
-
-    canvas.paint (player, area);
-    EXPECT_EQ (canvas.at (1, 1), green);
-    EXPECT_EQ (canvas.at (3, 3), blue);
-    EXPECT_EQ (canvas.at (5, 5), yellow);
-    EXPECT_EQ (canvas.at (11, 11), yellow);
-    EXPECT_EQ (canvas.at (12, 12), unpainted);
+    advance (3);
+    larger.paint (player, offsetArea);
+    EXPECT_EQ (larger.at (1, 1), green);
+    EXPECT_EQ (larger.at (3, 3), blue);
+    EXPECT_EQ (larger.at (5, 5), yellow);
+    EXPECT_EQ (larger.at (11, 11), yellow);
+    EXPECT_EQ (larger.at (12, 12), unpainted);
 }
 
 TEST (JIF, EmptyPlayerShowsThePlaceholderInTheArea)

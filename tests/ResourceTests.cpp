@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ struct PngCase
     ColourType colourType;
     bool opaque;              // "PNG, RGBA, opaque": every alpha is 255
 };
+
+// Printed by GoogleTest (and so by ctest) in place of the raw bytes of a case.
+void PrintTo (const PngCase& c, std::ostream* os) { *os << c.fileName; }
 
 #define TREVASK_RESOURCE(id) #id, BinaryData::id, BinaryData::id##Size
 
@@ -351,6 +355,8 @@ const PairCase pairCases[] = {
     { "histo", BinaryData::red20histoicon_png, BinaryData::red20histoicon_pngSize, BinaryData::white20histoicon_png, BinaryData::white20histoicon_pngSize },
 #endif
 };
+
+void PrintTo (const PairCase& c, std::ostream* os) { *os << c.name; }
 
 class RedWhitePair : public ::testing::TestWithParam<PairCase> {};
 

@@ -140,7 +140,7 @@ RgbaPixels helpOverlay (juce::String& error)
         y = std::max (endLeft, endRight) + 14.0f;
     }
 
-    y = drawSectionHeading (g, "KNOBS  -  DRAG UP OR DOWN", y);
+    y = drawSectionHeading (g, "KNOBS  -  DRAG TO TURN", y);
     {
         const auto endLeft = drawColumn (g, knobsLeft, leftX, y, columnWidth);
         const auto endRight = drawColumn (g, knobsRight, rightX, y, columnWidth);
