@@ -33,3 +33,7 @@ juce_add_binary_data (TrevaskBinaryData
     HEADER_NAME BinaryData.h
     NAMESPACE BinaryData
     SOURCES ${TREVASK_RESOURCES})
+
+# JUCE 7.0.5 regenerates BinaryData only when the list of files changes; follow their contents too.
+add_custom_command (OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_TrevaskBinaryData/JuceLibraryCode/BinaryData.h"
+                    APPEND DEPENDS ${TREVASK_RESOURCES})

@@ -1,6 +1,6 @@
-// Part 5.1: the embedded resources, read back through BinaryData and checked against the table of
-// Part 5.1 and against the files in resources/. PNG headers and the GIF's block structure are parsed
-// here, independently of the product's decoder (Part 4.1).
+// The embedded resources, read back through BinaryData and checked against the expected sizes and
+// colour types and against the files in resources/. PNG headers and the GIF's block structure are
+// parsed here, independently of the product's decoder.
 
 #include "BinaryData.h"
 
@@ -27,7 +27,7 @@ namespace
 {
 
 //==============================================================================
-// The table of Part 5.1.
+// Every resource: file, identifier, size and colour type.
 
 enum class ColourType : int
 {
@@ -72,7 +72,7 @@ const PngCase pngCases[] = {
     { TREVASK_RESOURCE (red20histoicon_png), "red-20-histo-icon.png", "red-20-histo-icon.png", 20, 20,   ColourType::rgba,      false },
     { TREVASK_RESOURCE (white20histoicon_png), "white-20-histo-icon.png", "white-20-histo-icon.png", 20, 20, ColourType::rgba,  false },
 #else
-    // The Audio Unit build carries the 230 x 40 filler under the same name (Part 5.1).
+    // The Audio Unit build carries the 230 x 40 filler under the same name.
     { TREVASK_RESOURCE (Trevask_Filler_png), "Trevask Filler.png",   "au/Trevask Filler.png", 230, 40,   ColourType::rgba,      false },
 #endif
 };

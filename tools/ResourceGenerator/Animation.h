@@ -7,7 +7,7 @@
 namespace trevask::resgen
 {
 
-/** The layout of "phaser-BG.gif" (Part 5.1). */
+/** The layout of "phaser-BG.gif", which the player and the editor rely on. */
 namespace animation
 {
     constexpr int width = 640, height = 480;

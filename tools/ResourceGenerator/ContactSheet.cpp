@@ -200,7 +200,7 @@ namespace
     }
 
     //==============================================================================
-    /** A mock-up of the 640 x 480 window assembled from the resources with the layout of Part 3.1. */
+    /** A mock-up of the 640 x 480 window assembled from the resources with the editor's layout. */
     juce::Image windowMock (const GeneratedResources& resources, bool helpShown)
     {
         juce::Image window (juce::Image::ARGB, 640, 480, true, juce::SoftwareImageType());
@@ -289,7 +289,7 @@ juce::String writeResourceDoc (const GeneratedResources& resources, const juce::
     juce::String md;
     md << "# Resources\n\n"
        << "<!-- Written by tools/ResourceGenerator (--contact-sheets); remake it rather than editing it. -->\n\n"
-       << "The pictures and the animation of Part 5.1 are drawn by our own generator, `tools/ResourceGenerator` "
+       << "The pictures and the animation the plug-in embeds are drawn by our own generator, `tools/ResourceGenerator` "
           "(C++ with JUCE's `Graphics`; its own PNG writer and its own GIF89a/LZW encoder). It is deterministic: "
           "the same sources give byte-identical files, which the CTest test "
           "`ResourceGenerator.RemakesCommittedFilesByteForByte` checks. Text uses only Liberation Sans (Debian "
@@ -299,7 +299,7 @@ juce::String writeResourceDoc (const GeneratedResources& resources, const juce::
        << "or, without building the plug-in:\n\n"
        << "```sh\ncmake -S tools/ResourceGenerator -B build-gen && cmake --build build-gen --target remake-resources\n```\n\n"
        << "## Contact sheets\n\n"
-       << "The window put together from the resources (a mock-up with the layout of Part 3.1, not a screenshot):\n\n"
+       << "The window put together from the resources (a mock-up with the editor's layout, not a screenshot):\n\n"
        << "![Window mock-up](resources-window.png)\n\n"
        << "Buttons, logos and strips:\n\n![Buttons, logos and strips](resources-images.png)\n\n"
        << "The knob film strip:\n\n![Knob film strip](resources-knob.png)\n\n"

@@ -15,8 +15,7 @@ namespace
         const char* text;
     };
 
-    // The meanings follow the specification: Part 1.1 (parameters), 1.3 (tone filter and LFO),
-    // 1.4 (tempo sync) and 3.3 (switches, presets, links, help).
+    // Each line says what the control really does in the engine and the editor; keep them in step.
     const HelpEntry topRowLeft[] = {
         { "SYNC", "Locks the delay to the host tempo shown after BPM. Red: on." },
         { "PRESETS", "Six factory settings; the arrows on either side step back and forth." },

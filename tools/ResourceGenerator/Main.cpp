@@ -1,4 +1,4 @@
-// TrevaskResourceGenerator: draws the pictures of Part 5.1 and writes them as files.
+// TrevaskResourceGenerator: draws the plug-in's pictures and writes them as files.
 //
 //   TrevaskResourceGenerator OUTPUT_DIR [--contact-sheets DOCS_DIR] [--font-dir DIR]
 //

@@ -19,13 +19,13 @@ struct GeneratedFile
     juce::String appearance;    // one line for docs/resources.md
 };
 
-/** The BinaryData identifier JUCE derives from a file name (Part 5.1): spaces and the dot before the
+/** The BinaryData identifier JUCE derives from a file name name: spaces and the dot before the
     extension become underscores, hyphens are dropped, letters keep their case. */
 juce::String binaryDataIdentifier (const juce::String& fileName);
 
 struct GeneratedResources
 {
-    std::vector<GeneratedFile> files;   // in the order of Part 5.1's table, the Audio Unit filler last
+    std::vector<GeneratedFile> files;   // sorted by file name, the Audio Unit filler last
     GifAnimation animation;             // the animation's frames, for the contact sheets
     juce::String error;                 // empty on success
 
