@@ -16,7 +16,7 @@ BUILD_PACKAGES=(
 )
 
 TEST_PACKAGES=(
-    xvfb xauth x11-apps imagemagick lilv-utils
+    xvfb xauth x11-apps x11-utils imagemagick lilv-utils
     clang libclang-rt-14-dev
 )
 

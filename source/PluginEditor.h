@@ -29,6 +29,7 @@ public:
     /** A knob caption: the label and at most the first four characters of the value text. */
     static juce::String makeCaption (const juce::String& label, const ValueText& text);
 
+    // Called by paint() with one consistent copy of the processor's texts.
     void paintBPM (juce::Graphics&, const ValueTexts&) const;
     void paintVersion (juce::Graphics&) const;
     void paintKnobNames (juce::Graphics&, const ValueTexts&) const;

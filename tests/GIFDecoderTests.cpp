@@ -206,6 +206,9 @@ namespace
         {
             auto spec = imageSpec (160, 125, randomIndices (160 * 125, 16, 1), 4);
             spec.lzw.clearWhenFull = clearWhenFull;
+
+            // Half again as many codes as the table holds, so it fills well before the end.
+            EXPECT_GT (encodeLzw (spec.indices, spec.lzw).size(), 4096u * 3 / 2);
             cases.push_back ({ clearWhenFull ? "a clear code each time the table fills" : "more than 4,096 codes without a clear code",
                                GifBuilder (160, 125, global).image (spec).finish(), { frameOf (spec, global) } });
         }
@@ -367,15 +370,6 @@ TEST (GIFDecoder, LzwDataAndInterlacing)
 TEST (GIFDecoder, CorruptImageDataStopsSafely)
 {
     runCases (corruptDataCases());
-}
-
-TEST (GIFDecoder, FixtureReallyRunsPastAFullTable)
-{
-    // Guards the case above: without this many codes it would not reach a full table.
-    LzwOptions options;
-    options.minimumCodeSize = 4;
-    options.clearWhenFull = false;
-    EXPECT_GT (encodeLzw (randomIndices (160 * 125, 16, 1), options).size(), 4096u + 4096u / 2);
 }
 
 TEST (GIFDecoder, StreamCutAnywhereUsesOnlyBytesItRead)

@@ -4,7 +4,8 @@
 
 namespace
 {
-    const juce::StringArray parameterIds { "balance", "delay", "feedback", "lfo", "frequency", "mix", "sync", "bypass", "presets" };
+    // Hosts see the parameters by name; VST3 turns the string IDs into numbers.
+    const juce::StringArray parameterNames { "Balance", "Delay", "Feedback", "Lfo", "Frequency", "Mix", "Sync", "Bypass", "Presets" };
 
     struct TempoPlayHead  : public juce::AudioPlayHead
     {
@@ -31,20 +32,25 @@ namespace
         return instance;
     }
 
-    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& id)
+    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
     {
         for (auto* parameter : plugin.getParameters())
-            if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
-                if (withId->getParameterID() == id)
-                    return parameter;
+            if (parameter->getName (100) == name)
+                return parameter;
 
         return nullptr;
     }
 
-    void setRealValue (juce::AudioPluginInstance& plugin, const juce::String& id, float normalised)
+    float normalisedValue (juce::AudioPluginInstance& plugin, const juce::String& name)
     {
-        auto* parameter = findParameter (plugin, id);
-        ASSERT_NE (parameter, nullptr) << id;
+        const auto* parameter = findParameter (plugin, name);
+        return parameter != nullptr ? parameter->getValue() : -1.0f;
+    }
+
+    void setNormalised (juce::AudioPluginInstance& plugin, const juce::String& name, float normalised)
+    {
+        auto* parameter = findParameter (plugin, name);
+        ASSERT_NE (parameter, nullptr) << name;
         parameter->setValueNotifyingHost (normalised);
     }
 
@@ -126,22 +132,21 @@ namespace
         const auto description = plugin.getPluginDescription();
         EXPECT_EQ (description.name, "Trevask Ping Pong");
         EXPECT_EQ (description.manufacturerName, "Nolvane");
-        EXPECT_EQ (description.version, "1.0.0");
         EXPECT_FALSE (description.isInstrument);
         EXPECT_EQ (plugin.getMainBusNumInputChannels(), 2);
         EXPECT_EQ (plugin.getMainBusNumOutputChannels(), 2);
 
-        for (const auto& id : parameterIds)
-            EXPECT_NE (findParameter (plugin, id), nullptr) << id;
+        for (const auto& name : parameterNames)
+            EXPECT_NE (findParameter (plugin, name), nullptr) << name;
     }
 
-    void expectStateRoundTrip (juce::AudioPluginFormat& format, const juce::String& fileOrIdentifier)
+    void expectStateRoundTrip (juce::AudioPluginFormat& format, const juce::String& fileOrIdentifier, bool hostSeesRestoredValues)
     {
         auto first = loadPlugin (format, fileOrIdentifier);
         ASSERT_NE (first, nullptr);
-        setRealValue (*first, "delay", 0.625f);
-        setRealValue (*first, "mix", 0.25f);
-        setRealValue (*first, "bypass", 1.0f);
+        setNormalised (*first, "Delay", 0.625f);
+        setNormalised (*first, "Mix", 0.25f);
+        setNormalised (*first, "Bypass", 1.0f);
 
         juce::MemoryBlock saved;
         first->getStateInformation (saved);
@@ -151,13 +156,30 @@ namespace
         ASSERT_NE (second, nullptr);
         second->setStateInformation (saved.getData(), (int) saved.getSize());
 
-        EXPECT_NEAR (findParameter (*second, "delay")->getValue(), 0.625f, 1.0e-6f);
-        EXPECT_NEAR (findParameter (*second, "mix")->getValue(), 0.25f, 1.0e-6f);
-        EXPECT_NEAR (findParameter (*second, "bypass")->getValue(), 1.0f, 1.0e-6f);
-
         juce::MemoryBlock savedAgain;
         second->getStateInformation (savedAgain);
         EXPECT_EQ (savedAgain, saved);
+
+        // An LV2 host keeps its own copy of the control ports and writes it back on every run, so
+        // JUCE's LV2 host would undo the restored values as soon as it processes; real LV2 hosts
+        // save and restore the port values alongside the state. There only the bytes are compared.
+        if (! hostSeesRestoredValues)
+            return;
+
+        EXPECT_NEAR (normalisedValue (*second, "Delay"), 0.625f, 1.0e-6f);
+        EXPECT_NEAR (normalisedValue (*second, "Mix"), 0.25f, 1.0e-6f);
+        EXPECT_NEAR (normalisedValue (*second, "Bypass"), 1.0f, 1.0e-6f);
+
+        // The restored plug-in is bypassed: audio passes untouched.
+        const auto input = makeTestSignal (4096);
+        auto output = input;
+        second->prepareToPlay (48000.0, 256);
+        process (*second, output, 256);
+        second->releaseResources();
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (output.getSample (c, i), input.getSample (c, i)) << "channel " << c << " sample " << i;
     }
 
     void expectSameAudioAsDirect (juce::AudioPluginFormat& format, const juce::String& fileOrIdentifier)
@@ -168,9 +190,9 @@ namespace
 
         TempoPlayHead playHead;
         plugin->setPlayHead (&playHead);
-        setRealValue (*plugin, "delay", 0.05f);      // 0.1 s
-        setRealValue (*plugin, "feedback", 0.5f);    // 0.45
-        setRealValue (*plugin, "balance", 0.5f);
+        setNormalised (*plugin, "Delay", 0.05f);      // 0.1 s
+        setNormalised (*plugin, "Feedback", 0.5f);    // 0.45
+        setNormalised (*plugin, "Balance", 0.5f);
         plugin->prepareToPlay (48000.0, blockSize);
 
         const auto input = makeTestSignal (24000);
@@ -190,6 +212,16 @@ namespace
         EXPECT_LT (largestDifference, 1.0e-6f);
         EXPECT_GT (hosted.getMagnitude (0, hosted.getNumSamples()), 0.1f);
     }
+
+
+    /** An LV2 host that knows the freshly built bundle, not whatever is installed under ~/.lv2. */
+    struct BuiltLV2Format  : public juce::LV2PluginFormat
+    {
+        BuiltLV2Format()
+        {
+            searchPathsForPlugins (juce::FileSearchPath (TREVASK_LV2_DIR), true, false);
+        }
+    };
 }
 
 //==============================================================================
@@ -199,6 +231,7 @@ TEST (HostedVST3, ReportsIdentityAndParameters)
     auto plugin = loadPlugin (format, TREVASK_VST3_BUNDLE);
     ASSERT_NE (plugin, nullptr);
     expectIdentity (*plugin);
+    EXPECT_EQ (plugin->getPluginDescription().version, "1.0.0");   // LV2 hosts do not report one
     EXPECT_EQ (plugin->getPluginDescription().category, "Fx");
     EXPECT_TRUE (plugin->hasEditor());
 }
@@ -212,7 +245,7 @@ TEST (HostedVST3, ProcessesLikeTheProcessorDrivenDirectly)
 TEST (HostedVST3, StateRoundTrip)
 {
     juce::VST3PluginFormat format;
-    expectStateRoundTrip (format, TREVASK_VST3_BUNDLE);
+    expectStateRoundTrip (format, TREVASK_VST3_BUNDLE, true);
 }
 
 TEST (HostedLV2, ManifestCarriesTheAbsoluteUri)
@@ -225,7 +258,7 @@ TEST (HostedLV2, ManifestCarriesTheAbsoluteUri)
 
 TEST (HostedLV2, ReportsIdentityAndParameters)
 {
-    juce::LV2PluginFormat format;
+    BuiltLV2Format format;
     auto plugin = loadPlugin (format, TREVASK_LV2_URI);
     ASSERT_NE (plugin, nullptr);
     expectIdentity (*plugin);
@@ -233,12 +266,12 @@ TEST (HostedLV2, ReportsIdentityAndParameters)
 
 TEST (HostedLV2, ProcessesLikeTheProcessorDrivenDirectly)
 {
-    juce::LV2PluginFormat format;
+    BuiltLV2Format format;
     expectSameAudioAsDirect (format, TREVASK_LV2_URI);
 }
 
 TEST (HostedLV2, StateRoundTrip)
 {
-    juce::LV2PluginFormat format;
-    expectStateRoundTrip (format, TREVASK_LV2_URI);
+    BuiltLV2Format format;
+    expectStateRoundTrip (format, TREVASK_LV2_URI, false);
 }
