@@ -77,15 +77,12 @@ fetch_sources() {
 
 cross_cmake_arguments=(
     -G Ninja
+    -Wno-dev
     -DCMAKE_BUILD_TYPE=Release
     -DCMAKE_SYSTEM_NAME=Windows
     -DCMAKE_SYSTEM_PROCESSOR=AMD64
     -DCMAKE_C_COMPILER="${MINGW_TRIPLE}-gcc-posix"
     -DCMAKE_RC_COMPILER="${MINGW_TRIPLE}-windres"
-    -DCMAKE_FIND_ROOT_PATH="/usr/${MINGW_TRIPLE}"
-    -DCMAKE_FIND_ROOT_PATH_MODE_PROGRAM=NEVER
-    -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY
-    -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY
     -DCMAKE_INSTALL_PREFIX="${DEPS_PREFIX}"
     -DCMAKE_POSITION_INDEPENDENT_CODE=ON
 )
@@ -109,16 +106,16 @@ build_dependencies() {
     "${NICE[@]}" cmake --build "${DEPS_DIR}/build/jpeg" --parallel 2 --target jpeg-static >/dev/null
     mkdir -p "${DEPS_PREFIX}/include" "${DEPS_PREFIX}/lib"
     cp "${DEPS_DIR}/build/jpeg/libjpeg.a" "${DEPS_PREFIX}/lib/"
-    cp "${DEPS_DIR}/build/jpeg/jconfig.h" "${DEPS_DIR}/build/jpeg/jconfigint.h" "${DEPS_PREFIX}/include/" 2>/dev/null ||
-        cp "${DEPS_DIR}/build/jpeg/jconfig.h" "${DEPS_PREFIX}/include/"
+    cp "${DEPS_DIR}/build/jpeg/jconfig.h" "${DEPS_PREFIX}/include/"
     # JUCE includes jpeglib.h with JPEG_INTERNALS, which pulls in jpegint.h.
     cp "${jpeg_source}/jpeglib.h" "${jpeg_source}/jmorecfg.h" "${jpeg_source}/jerror.h" "${jpeg_source}/jpegint.h" \
         "${DEPS_PREFIX}/include/"
-    # JUCE includes jpeglib.h inside a namespace after windows.h: rpcndr.h's global `boolean` then
-    # hides the library's own typedef, which JUCE names as jpeglibNamespace::boolean. Declare it
-    # unconditionally, with the same type as rpcndr.h's, so both the library and JUCE agree.
+    # JUCE includes jpeglib.h inside a namespace after windows.h, so the Windows jconfig.h skips
+    # its `boolean` typedef (rpcndr.h has one) and JUCE's jpeglibNamespace::boolean is missing.
+    # Declare it unconditionally: same type as rpcndr.h's, so library and JUCE still agree.
     sed -i -e 's/^#ifndef __RPCNDR_H__.*/#if 1 \/* declared in every scope that includes this header *\//' \
-        "${DEPS_PREFIX}/include/jmorecfg.h"
+        "${DEPS_PREFIX}/include/jconfig.h"
+    grep -q '^#if 1 /\* declared in every scope' "${DEPS_PREFIX}/include/jconfig.h"
 
     timing "Building libpng"
     "${NICE[@]}" cmake -S "${png_source}" -B "${DEPS_DIR}/build/png" "${cross_cmake_arguments[@]}" \

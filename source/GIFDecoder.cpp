@@ -16,9 +16,9 @@ namespace
     constexpr int smallestMinimumCodeSize = 2;
     constexpr int largestMinimumCodeSize = 8;
 
-    // A ten-byte descriptor can announce a 65535 x 65535 image; past this area it's treated as
-    // unusable rather than allocating gigabytes for it.
-    constexpr juce::int64 largestImageArea = 1 << 26;
+    // A ten-byte descriptor can announce a 65535 x 65535 image. Past 4096 x 4096 pixels (64 MiB
+    // as ARGB) an image is treated as unusable rather than allocating gigabytes for it.
+    constexpr juce::int64 largestImageArea = 4096 * 4096;
 
     struct RowPass
     {

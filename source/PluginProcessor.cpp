@@ -165,7 +165,6 @@ void PingPongDelayAudioProcessor::prepareToPlay (double sampleRate, int)
 
     bypassed.store (bypassParameter->get() != 0);
     syncEnabled.store (syncParameter->get() != 0);
-    presetArmed.store (false);
     presetIndex.store (presetsParameter->get());
 }
 

@@ -73,7 +73,6 @@ public:
 
     std::atomic<bool> bypassed { false };
     std::atomic<int> presetIndex { 1 };
-    std::atomic<bool> presetArmed { true };
     std::atomic<bool> syncEnabled { false };
 
     juce::AudioProcessorValueTreeState treeState;

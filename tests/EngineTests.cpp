@@ -742,7 +742,6 @@ TEST (Switches, PrepareRefreshesTheMirrors)
     EXPECT_TRUE (p.processor.bypassed.load());
     EXPECT_TRUE (p.processor.syncEnabled.load());
     EXPECT_EQ (p.processor.presetIndex.load(), 4);
-    EXPECT_FALSE (p.processor.presetArmed.load());
 }
 
 //==============================================================================

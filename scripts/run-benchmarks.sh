@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the benchmark harness and writes its figures, with the command and the commit, to
+# docs/BENCHMARKS.md. Absolute times depend on the machine and its load; the ratios to the bare
+# delay line measured in the same run are what to compare.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+cd "${ROOT_DIR}"
+
+install_packages "${BUILD_PACKAGES[@]}"
+configure_build "${BUILD_DIR}" -DTREVASK_BUILD_BENCH=ON
+cmake --build "${BUILD_DIR}" --parallel "$(jobs)" --target TrevaskBench
+
+COMMAND=(build/bench/TrevaskBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_min_time=0.2)
+OUTPUT="$("${COMMAND[@]}" 2>/dev/null)"
+TABLE="$(printf '%s\n' "${OUTPUT}" | sed -n '/^| Case/,$p')"
+
+{
+    echo "# Benchmarks"
+    echo
+    echo "CPU time of \`processBlock\` per stereo frame (mono: per frame), median of 5 repetitions, and"
+    echo "the ratio to a bare stereo delay line (linear interpolation and feedback) measured in the same"
+    echo "run. Each iteration copies a fresh block of quiet noise into the buffer first, for every case alike."
+    echo
+    echo "- Command: \`${COMMAND[*]}\` (or \`scripts/run-benchmarks.sh\`, which writes this file)"
+    echo "- Commit: \`$(git rev-parse --short HEAD)\`$(git diff --quiet HEAD -- source bench || echo ' with uncommitted changes')"
+    echo "- Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), load average $(cut -d' ' -f1-3 /proc/loadavg)"
+    echo "- Date: $(date -u '+%Y-%m-%d %H:%M UTC')"
+    echo
+    printf '%s\n' "${TABLE}"
+} > docs/BENCHMARKS.md
+
+cat docs/BENCHMARKS.md
