@@ -168,6 +168,8 @@ package_deliverable() {
     rm -rf "${DELIVERABLE_DIR}"
     mkdir -p "${licences}"
     cp -R "${built}" "${DELIVERABLE_DIR}/"
+    # Symbols are of no use to a user and make up most of the module's size.
+    "${MINGW_TRIPLE}-strip" --strip-unneeded "${DELIVERABLE_DIR}/${BUNDLE_NAME}/Contents/x86_64-win/${BUNDLE_NAME}"
     cp "${DEPS_PREFIX}/licences/"*.txt "${licences}/"
     cp "/usr/share/doc/libz-mingw-w64-dev/copyright" "${licences}/zlib-LICENSE.txt"
     cp "/usr/share/doc/mingw-w64-x86-64-dev/copyright" "${licences}/mingw-w64-winpthreads-LICENSE.txt"

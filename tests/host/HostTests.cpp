@@ -275,3 +275,49 @@ TEST (HostedLV2, StateRoundTrip)
     BuiltLV2Format format;
     expectStateRoundTrip (format, TREVASK_LV2_URI, false);
 }
+
+// A shorter version of the processor's torture test, through the bundle a DAW loads: rates, odd
+// block sizes, automation far outside the normalised range, and a re-preparation mid-stream.
+TEST (HostedVST3, SurvivesAHostileHost)
+{
+    juce::VST3PluginFormat format;
+    auto plugin = loadPlugin (format, TREVASK_VST3_BUNDLE, 44100.0, 4096);
+    ASSERT_NE (plugin, nullptr);
+
+    TempoPlayHead playHead;
+    plugin->setPlayHead (&playHead);
+
+    juce::Random random (23);
+    const double rates[] = { 8000.0, 44100.0, 96000.0, 384000.0 };
+    const int sizes[] = { 1, 2, 3, 17, 256, 1021, 4096 };
+    juce::AudioBuffer<float> buffer (2, 4096);
+    juce::MidiBuffer midi;
+
+    for (const auto rate : rates)
+    {
+        plugin->setRateAndBufferSizeDetails (rate, 4096);
+        plugin->prepareToPlay (rate, 4096);
+
+        for (int block = 0; block < 150; ++block)
+        {
+            auto* parameter = plugin->getParameters()[random.nextInt (plugin->getParameters().size())];
+            const float choices[] = { 0.0f, 1.0f, random.nextFloat(), -5.0f, 7.0f };
+            parameter->setValueNotifyingHost (choices[random.nextInt ((int) std::size (choices))]);
+
+            const auto size = sizes[random.nextInt ((int) std::size (sizes))];
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, 0, size);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < size; ++i)
+                    view.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+
+            plugin->processBlock (view, midi);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < size; ++i)
+                    ASSERT_TRUE (std::isfinite (view.getSample (c, i))) << rate << " Hz, block " << block;
+        }
+
+        plugin->releaseResources();
+    }
+}
