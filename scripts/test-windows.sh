@@ -24,9 +24,9 @@ WORK_DIR="${RESULTS_DIR}/windows"
 MINGW_TRIPLE=x86_64-w64-mingw32
 WINDOWS_BUNDLE="${ROOT_DIR}/build-windows/deliverable/Trevask Ping Pong.vst3"
 WINDOWS_MODULE="${WINDOWS_BUNDLE}/Contents/x86_64-win/Trevask Ping Pong.vst3"
-WINDOWS_HOST="${ROOT_DIR}/build-windows-host/TrevaskWindowsHost_artefacts/Release/trevask-host.exe"
+WINDOWS_HOST="${ROOT_DIR}/build-windows-host/TrevaskWindowsHost_artefacts/Release/TrevaskWindowsHost.exe"
 LINUX_HOST_BUILD_DIR="${ROOT_DIR}/build-windows-hostlinux"
-LINUX_HOST="${LINUX_HOST_BUILD_DIR}/TrevaskWindowsHost_artefacts/Release/trevask-host"
+LINUX_HOST="${LINUX_HOST_BUILD_DIR}/TrevaskWindowsHost_artefacts/Release/TrevaskWindowsHost"
 LINUX_RENDER="${BUILD_DIR}/tools/trevask-render"
 export WINEPREFIX="${ROOT_DIR}/build-windows-wine"
 export WINEDEBUG=-all
@@ -57,7 +57,7 @@ prepare_and_rerun() {
 
     echo "==> [${SECONDS} s] Checks under Wine"
     local status=0
-    xvfb-run -a -s "-screen 0 1280x1024x24" "${BASH_SOURCE[0]}" --inside "${RESULTS_DIR}" || status=$?
+    xvfb-run -a -s "-screen 0 1280x1024x24" bash "${BASH_SOURCE[0]}" --inside "${RESULTS_DIR}" || status=$?
     echo "==> [${SECONDS} s] Windows stage finished"
     return "${status}"
 }
@@ -70,6 +70,7 @@ CASE_FAILURES=()
 
 record() {
     local name="$1" failure="$2"
+    [ -z "${failure}" ] || failure=$(tr '\n' ' ' <<< "${failure}" | cut -c1-2000)
     CASE_NAMES+=("${name}")
     CASE_FAILURES+=("${failure}")
     if [ -z "${failure}" ]; then
@@ -136,7 +137,7 @@ run_linux_host() {
 check_exports() {
     local exports
     exports=$("${MINGW_TRIPLE}-objdump" -p "${WINDOWS_MODULE}" |
-              sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | grep -o '[A-Za-z_][A-Za-z0-9_]*$' | grep -v '^Table$' | sort | tr '\n' ' ')
+              sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | grep -o '[A-Za-z_][A-Za-z0-9_]*$' | grep -v '^Table$' | sort | tr '\n' ' ') || true
     if [ "${exports}" = "ExitDll GetPluginFactory InitDll " ]; then
         record "ExportsExactlyTheVst3EntryPoints" ""
     else
@@ -215,7 +216,8 @@ TABLE
     record "IdentityUnderWine" "${failures}"
 
     local names
-    names=$(sed -n 's/^parameter [0-9]*: .* name=\([^ ]*\) .*/\1/p' <<< "${windows_info}" | tr '\n' ' ')
+    # The plug-in's nine come first; the VST3 wrapper appends its own bypass.
+    names=$(sed -n 's/^parameter [0-9]*: .* name=\([^ ]*\) .*/\1/p' <<< "${windows_info}" | head -n 9 | tr '\n' ' ')
     if [ "${names}" = "Balance Delay Feedback Lfo Frequency Mix Sync Bypass Presets " ]; then
         record "NineParametersInOrder" ""
     else
@@ -224,12 +226,13 @@ TABLE
 
     linux_info=$(run_linux_host info "${VST3_BUNDLE}" 2>&1) || true
     echo "${linux_info}" > "${WORK_DIR}/info-linux.txt"
-    if [ "$(grep '^parameter ' <<< "${windows_info}")" = "$(grep '^parameter ' <<< "${linux_info}")" ] &&
+    local parameter_lines='^(parameter |midi controller parameters: )'
+    if [ "$(grep -E "${parameter_lines}" <<< "${windows_info}")" = "$(grep -E "${parameter_lines}" <<< "${linux_info}")" ] &&
        grep -q '^parameter 8: ' <<< "${linux_info}"; then
         record "ParameterIdsDefaultsAndStepsMatchLinux" ""
     else
         record "ParameterIdsDefaultsAndStepsMatchLinux" \
-               "$(diff <(grep '^parameter ' <<< "${linux_info}") <(grep '^parameter ' <<< "${windows_info}") | tr '\n' ' ')"
+               "$(diff <(grep -E "${parameter_lines}" <<< "${linux_info}") <(grep -E "${parameter_lines}" <<< "${windows_info}") | tr '\n' ' ')"
     fi
 }
 
@@ -337,8 +340,7 @@ check_editor() {
     if [[ "${line}" =~ ^editor:\ ([0-9]+)x([0-9]+)\ at\ (-?[0-9]+),(-?[0-9]+) ]]; then
         width="${BASH_REMATCH[1]}" height="${BASH_REMATCH[2]}" x="${BASH_REMATCH[3]}" y="${BASH_REMATCH[4]}"
         sleep 2   # a few animation frames, so the capture shows a painted window
-        import -window root "${screen}"
-        convert "${screen}" -crop "${width}x${height}+${x}+${y}" +repage "${shot}"
+        import -window root "${screen}" && convert "${screen}" -crop "${width}x${height}+${x}+${y}" +repage "${shot}" || true
     fi
 
     local status=0

@@ -1,3 +1,4 @@
+#include "GIFDecoder.h"
 #include "EditorTestSupport.h"
 
 #include "ProcessorHarness.h"
@@ -84,7 +85,13 @@ TEST_F (EditorSnapshotTest, LayersShowInTheirPlaces)
     EXPECT_EQ (countPixels (secondPaint, animationCentre, [] (int, int, juce::Colour c) { return isBlack (c); }), centreArea);
 
     // The animation's first frame over the whole window on the first paint.
-    const auto firstFrame = juce::ImageFileFormat::loadFrom (BinaryData::phaserBG_gif, BinaryData::phaserBG_gifSize);
+    // Decoded by our own decoder, which the GIF tests hold against ImageMagick (JUCE's GIF loader
+    // reads outside its buffer on this file, as the sanitizer build shows).
+    juce::MemoryInputStream gifStream (BinaryData::phaserBG_gif, BinaryData::phaserBG_gifSize, false);
+    std::unique_ptr<jif::GIFDecoder> decoder;
+    ASSERT_TRUE (jif::GIFDecoder::open (decoder, gifStream));
+    decoder->readNextFrame();
+    const auto firstFrame = decoder->image;
     ASSERT_EQ (firstFrame.getBounds(), editor->getLocalBounds());
 
     const auto matchesFirstFrame = [&firstFrame] (int x, int y, juce::Colour c) { return isClose (c, overBlack (firstFrame.getPixelAt (x, y))); };

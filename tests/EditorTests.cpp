@@ -5,6 +5,13 @@
 #include <malloc.h>
 #include <thread>
 
+#if defined (__has_feature)
+ #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer)
+  #include <sanitizer/allocator_interface.h>
+  #define TREVASK_SANITIZER_HEAP 1
+ #endif
+#endif
+
 namespace
 {
     const char* const knobParameterIds[] { "balance", "delay", "feedback", "lfo", "frequency", "mix" };
@@ -50,8 +57,12 @@ namespace
 
     std::size_t heapBytesInUse()
     {
+       #if TREVASK_SANITIZER_HEAP
+        return __sanitizer_get_current_allocated_bytes();   // the sanitizers keep their own heap
+       #else
         const auto info = mallinfo2();
         return info.uordblks + info.hblkhd;
+       #endif
     }
 }
 

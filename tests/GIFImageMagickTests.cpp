@@ -39,7 +39,7 @@ namespace
     bool imageMagickIsInstalled()
     {
         const auto version = run ({ "convert", "-version" });
-        return version.succeeded && version.output.contains ("ImageMagick");
+        return version.succeeded && version.output.startsWith ("Version: ImageMagick");
     }
 
     struct StoredImage

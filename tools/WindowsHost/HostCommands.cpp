@@ -265,8 +265,17 @@ namespace HostCommands
             if (const auto version = module.getVersion(); version.isNotEmpty())
                 std::cout << "module version: " << version << "\n";
 
+        int midiControllerParameters = 0;
+
         for (auto* parameter : instance.getParameters())
         {
+            // The VST3 wrapper adds thousands of these for MIDI controllers; count them only.
+            if (parameter->getName (64).startsWith ("MIDI CC "))
+            {
+                ++midiControllerParameters;
+                continue;
+            }
+
             const auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter);
             std::cout << "parameter " << parameter->getParameterIndex()
                       << ": id=" << (hosted != nullptr ? hosted->getParameterID() : juce::String ("?"))
@@ -274,6 +283,8 @@ namespace HostCommands
                       << " default=" << juce::String (parameter->getDefaultValue(), 6)
                       << " steps=" << parameter->getNumSteps() << "\n";
         }
+
+        std::cout << "midi controller parameters: " << midiControllerParameters << "\n";
 
         std::cout << std::flush;
         return 0;
