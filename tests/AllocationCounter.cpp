@@ -3,11 +3,51 @@
 #include <cstdlib>
 #include <new>
 
+#if defined (__has_feature)
+ #if __has_feature (thread_sanitizer)
+  // ThreadSanitizer's runtime owns operator new, so there the count comes from its malloc hook.
+  #include <sanitizer/allocator_interface.h>
+  #define TREVASK_COUNT_THROUGH_SANITIZER_HOOKS 1
+ #endif
+#endif
+
 namespace
 {
     thread_local bool armed = false;
     thread_local int allocations = 0;
+}
 
+void AllocationCounter::arm() noexcept
+{
+    allocations = 0;
+    armed = true;
+}
+
+int AllocationCounter::disarm() noexcept
+{
+    armed = false;
+    return allocations;
+}
+
+#if TREVASK_COUNT_THROUGH_SANITIZER_HOOKS
+
+namespace
+{
+    void countMalloc (const volatile void*, std::size_t)
+    {
+        if (armed)
+            ++allocations;
+    }
+
+    void ignoreFree (const volatile void*) {}
+
+    [[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (countMalloc, ignoreFree);
+}
+
+#else
+
+namespace
+{
     void* allocate (std::size_t size)
     {
         if (armed)
@@ -34,18 +74,6 @@ namespace
     }
 }
 
-void AllocationCounter::arm() noexcept
-{
-    allocations = 0;
-    armed = true;
-}
-
-int AllocationCounter::disarm() noexcept
-{
-    armed = false;
-    return allocations;
-}
-
 void* operator new (std::size_t size)                                   { return allocate (size); }
 void* operator new[] (std::size_t size)                                 { return allocate (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept   { try { return allocate (size); } catch (...) { return nullptr; } }
@@ -61,3 +89,5 @@ void operator delete (void* memory, std::align_val_t) noexcept                 {
 void operator delete[] (void* memory, std::align_val_t) noexcept               { std::free (memory); }
 void operator delete (void* memory, std::size_t, std::align_val_t) noexcept    { std::free (memory); }
 void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept  { std::free (memory); }
+
+#endif

@@ -39,11 +39,24 @@ namespace
         std::unique_ptr<juce::AudioPluginInstance> instance;
     };
 
+    /** JUCE 7.0.5 hosts a Windows VST3 only through its module file, not through the bundle folder. */
+    juce::String moduleToLoad (const juce::String& bundle)
+    {
+       #if JUCE_WINDOWS
+        const juce::File folder (bundle);
+
+        if (folder.isDirectory())
+            return folder.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (folder.getFileName()).getFullPathName();
+       #endif
+
+        return bundle;
+    }
+
     std::unique_ptr<LoadedPlugin> loadPlugin (const juce::String& bundle, double sampleRate, int blockSize)
     {
         auto loaded = std::make_unique<LoadedPlugin>();
         juce::OwnedArray<juce::PluginDescription> types;
-        loaded->format.findAllTypesForFile (types, bundle);
+        loaded->format.findAllTypesForFile (types, moduleToLoad (bundle));
 
         if (types.isEmpty())
         {
@@ -159,6 +172,7 @@ namespace
     /** Runs one silent block, so parameter changes queued by the host reach the processor. */
     void settle (juce::AudioPluginInstance& instance, int blockSize)
     {
+        if (std::getenv ("EXPERIMENT_NO_SETTLE") != nullptr) return;
         instance.prepareToPlay (defaultSampleRate, blockSize);
         juce::AudioBuffer<float> block (juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
         block.clear();
