@@ -153,9 +153,10 @@ SYSTEM_DLLS=" advapi32.dll comctl32.dll comdlg32.dll d2d1.dll dwrite.dll dxgi.dl
 
 check_imports() {
     local imports unexpected="" dll
+    local system_dlls=" $(echo ${SYSTEM_DLLS}) "
     imports=$("${MINGW_TRIPLE}-objdump" -p "${WINDOWS_MODULE}" | sed -n 's/^\s*DLL Name: //p' | tr '[:upper:]' '[:lower:]')
     for dll in ${imports}; do
-        [[ "${SYSTEM_DLLS}" == *" ${dll} "* ]] || [[ "${dll}" == api-ms-win-* ]] || unexpected+="${dll} "
+        [[ "${system_dlls}" == *" ${dll} "* ]] || [[ "${dll}" == api-ms-win-* ]] || unexpected+="${dll} "
     done
     if [ -z "${imports}" ]; then
         record "ImportsOnlySystemLibraries" "objdump found no imports at all"
@@ -324,7 +325,8 @@ check_state() {
 check_editor() {
     local log="${WORK_DIR}/editor.log" screen="${WORK_DIR}/screen.png" shot="${RESULTS_DIR}/windows-editor.png"
     rm -f "${log}" "${shot}"
-    run_windows_host editor "${WINDOWS_BUNDLE}" 10 > "${log}" 2>&1 &
+    # Straight to the file: a pipe would hold the host's report back until it exits.
+    timeout 300 wine "${WINDOWS_HOST}" editor "$(windows_path "${WINDOWS_BUNDLE}")" 10 > "${log}" 2>&1 &
     local host=$!
 
     # Waits for the host to report the window (or to give up), not for a fixed time.
@@ -336,7 +338,7 @@ check_editor() {
     done
 
     local line width height x y
-    line=$(grep -m1 '^editor: ' "${log}" || true)
+    line=$(tr -d '\r' < "${log}" | grep -m1 '^editor: ' || true)
     if [[ "${line}" =~ ^editor:\ ([0-9]+)x([0-9]+)\ at\ (-?[0-9]+),(-?[0-9]+) ]]; then
         width="${BASH_REMATCH[1]}" height="${BASH_REMATCH[2]}" x="${BASH_REMATCH[3]}" y="${BASH_REMATCH[4]}"
         sleep 2   # a few animation frames, so the capture shows a painted window

@@ -488,7 +488,7 @@ void PingPongDelayAudioProcessor::setStateInformation (const void* data, int siz
 
     if (const auto xml = getXmlFromBinary (data, sizeInBytes))
     {
-        if (xml->hasTagName (treeState.state.getType()))
+        if (xml->hasTagName (treeState.state.getType()) && ! hasRepeatedAttributes (*xml))
         {
             auto restored = juce::ValueTree::fromXml (*xml);
             dropNonFiniteValues (restored);
@@ -496,6 +496,27 @@ void PingPongDelayAudioProcessor::setStateInformation (const void* data, int siz
             treeState.replaceState (restored);
         }
     }
+}
+
+bool PingPongDelayAudioProcessor::hasRepeatedAttributes (const juce::XmlElement& element)
+{
+    // Not well-formed XML, though the framework's parser takes it: the tree would hold one "id"
+    // and the next save write another, so such a block is refused like any other damaged one.
+    juce::StringArray names;
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        names.add (element.getAttributeName (i));
+
+    names.removeDuplicates (false);
+
+    if (names.size() != element.getNumAttributes())
+        return true;
+
+    for (const auto* child : element.getChildIterator())
+        if (hasRepeatedAttributes (*child))
+            return true;
+
+    return false;
 }
 
 void PingPongDelayAudioProcessor::dropNonFiniteValues (juce::ValueTree& restored)

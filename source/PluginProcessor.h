@@ -106,6 +106,7 @@ private:
 
     void keepParametersMissingFrom (juce::ValueTree& restored) const;
     static void dropNonFiniteValues (juce::ValueTree& restored);
+    static bool hasRepeatedAttributes (const juce::XmlElement& element);
     static void setParameterWithGesture (juce::RangedAudioParameter& parameter, float normalisedValue);
 
     juce::AudioParameterFloat* balanceParameter = nullptr;

@@ -157,6 +157,7 @@ TEST (SavedState, DamagedBlocksChangeNothing)
                                                                      "</TrevaskSettingsState>", "</OtherState>")));
     cases.emplace_back ("truncated XML", makeBlock (withMixChanged.substr (0, withMixChanged.size() / 2)));
     cases.emplace_back ("empty document", makeBlock (""));
+    cases.emplace_back ("repeated attribute", makeBlock (replaced (withMixChanged, "<PARAM id=\"lfo\"", "<PARAM id=\"lfo\" id=\"mix\"")));
 
     auto cutShort = makeBlock (withMixChanged);   // the length promises more than the data holds
     cutShort.setSize (cutShort.getSize() - 40);

@@ -169,18 +169,6 @@ namespace
         return true;
     }
 
-    /** Runs one silent block, so parameter changes queued by the host reach the processor. */
-    void settle (juce::AudioPluginInstance& instance, int blockSize)
-    {
-        if (std::getenv ("EXPERIMENT_NO_SETTLE") != nullptr) return;
-        instance.prepareToPlay (defaultSampleRate, blockSize);
-        juce::AudioBuffer<float> block (juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
-        block.clear();
-        juce::MidiBuffer midi;
-        instance.processBlock (block, midi);
-        instance.releaseResources();
-    }
-
     bool writeFile (const juce::File& file, const juce::MemoryBlock& data)
     {
         if (file.replaceWithData (data.getData(), data.getSize()))
@@ -380,10 +368,9 @@ namespace HostCommands
 
         const auto loaded = loadPlugin (options.positional[0], defaultSampleRate, options.blockSize);
 
+        // Set on the message thread, the values reach the plug-in's controller and processor at once.
         if (loaded == nullptr || ! applySettings (*loaded->instance, options.settings))
             return 1;
-
-        settle (*loaded->instance, options.blockSize);
 
         juce::MemoryBlock state;
         loaded->instance->getStateInformation (state);
@@ -411,8 +398,6 @@ namespace HostCommands
             return 1;
 
         loaded->instance->setStateInformation (saved.getData(), (int) saved.getSize());
-        settle (*loaded->instance, defaultBlockSize);
-
         juce::MemoryBlock state;
         loaded->instance->getStateInformation (state);
 
