@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
+#include "SavedStateBlock.h"
 #include "SyncDivisions.h"
 
 #include <cmath>
@@ -483,10 +484,7 @@ void PingPongDelayAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 
 void PingPongDelayAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-
-    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
+    if (const auto xml = readSavedStateXml (data, sizeInBytes))
     {
         if (xml->hasTagName (treeState.state.getType()) && ! hasRepeatedAttributes (*xml))
         {

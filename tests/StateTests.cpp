@@ -1,4 +1,5 @@
 #include "ProcessorHarness.h"
+#include "SavedStateBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,8 @@ TEST (SavedState, DamagedBlocksChangeNothing)
                                                                      "</TrevaskSettingsState>", "</OtherState>")));
     cases.emplace_back ("truncated XML", makeBlock (withMixChanged.substr (0, withMixChanged.size() / 2)));
     cases.emplace_back ("empty document", makeBlock (""));
+    auto badUtf8 = makeBlock (withMixChanged + std::string (40, '\xff'));
+    cases.emplace_back ("invalid UTF-8", badUtf8);
     cases.emplace_back ("repeated attribute", makeBlock (replaced (withMixChanged, "<PARAM id=\"lfo\"", "<PARAM id=\"lfo\" id=\"mix\"")));
 
     auto cutShort = makeBlock (withMixChanged);   // the length promises more than the data holds
@@ -268,4 +271,24 @@ TEST (SavedState, NonFiniteValuesCountAsAbsent)
     EXPECT_FLOAT_EQ (p.get ("feedback"), 0.7f);
     EXPECT_FLOAT_EQ (p.get ("bypass"), 0.0f);
     EXPECT_FALSE (p.processor.bypassed.load());
+}
+
+TEST (SavedState, Utf8Validation)
+{
+    struct Case { std::string bytes; bool valid; };
+    const Case cases[] = {
+        { "plain ASCII", true },
+        { "\xc3\xa9t\xc3\xa9", true },                 // two-byte sequences
+        { "\xe2\x82\xac \xf0\x9f\x8e\xb5", true },   // three and four bytes
+        { "\xff", false },                              // never valid
+        { "\x80", false },                              // stray continuation byte
+        { "\xc0\xaf", false },                          // overlong '/'
+        { "\xe0\x80\xaf", false },                     // overlong, three bytes
+        { "\xed\xa0\x80", false },                     // a surrogate
+        { "\xf4\x90\x80\x80", false },                // above U+10FFFF
+        { "\xe2\x82", false },                          // cut short by the end
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (isValidUtf8 (reinterpret_cast<const juce::uint8*> (c.bytes.data()), c.bytes.size()), c.valid) << c.bytes;
 }

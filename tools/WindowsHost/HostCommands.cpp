@@ -12,7 +12,7 @@ namespace
 
     int fail (const juce::String& message)
     {
-        std::cerr << "trevask-host: " << message << std::endl;
+        std::cerr << "TrevaskWindowsHost: " << message << std::endl;
         return 1;
     }
 
@@ -195,14 +195,20 @@ namespace
         auto stream = file.createOutputStream();
 
         if (stream == nullptr)
-            return fail ("cannot write " + file.getFullPathName()) == 0;
+        {
+            fail ("cannot write " + file.getFullPathName());
+            return false;
+        }
 
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,
                                                                               (unsigned int) audio.getNumChannels(), 32, {}, 0));
 
         if (writer == nullptr)
-            return fail ("cannot make a WAV writer for " + file.getFullPathName()) == 0;
+        {
+            fail ("cannot make a WAV writer for " + file.getFullPathName());
+            return false;
+        }
 
         stream.release();   // the writer owns it now
         return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
@@ -225,7 +231,7 @@ namespace HostCommands
 {
     const char* usage()
     {
-        return "usage: trevask-host COMMAND ...\n"
+        return "usage: TrevaskWindowsHost COMMAND ...\n"
                "  info BUNDLE                                  identity and parameters\n"
                "  process BUNDLE IN.wav OUT.wav [options]      render a file through the plug-in\n"
                "  save BUNDLE OUT.state [options]              write the host's state block\n"
@@ -453,10 +459,13 @@ namespace HostCommands
 
     int impulse (const juce::StringArray& arguments)
     {
+        if (arguments.size() != 3)
+            return fail (usage());
+
         const auto sampleRate = arguments[1].getDoubleValue();
         const auto length = (int) (sampleRate * arguments[2].getDoubleValue());
 
-        if (arguments.size() != 3 || sampleRate <= 0.0 || length < 1)
+        if (sampleRate <= 0.0 || length < 1)
             return fail (usage());
 
         juce::AudioBuffer<float> audio (2, length);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Reads the XML out of a saved-state block ("VC2!", the text's length, the UTF-8 text, a zero
+    byte), with the same checks as juce::AudioProcessor::getXmlFromBinary, plus one: the text
+    must be valid UTF-8. The framework's XML parser reads past the end of its buffer on some
+    malformed sequences, and a host hands us whatever bytes its project file holds. Returns
+    nullptr for any damaged block. */
+std::unique_ptr<juce::XmlElement> readSavedStateXml (const void* data, int sizeInBytes);
+
+/** Strict UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing above U+10FFFF. */
+bool isValidUtf8 (const juce::uint8* text, size_t numBytes) noexcept;
