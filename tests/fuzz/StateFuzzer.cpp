@@ -6,7 +6,13 @@
 // may crash or leak, and a block the plug-in wrote itself must restore to the same bytes.
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    // Started once and never shut down: libFuzzer leaves through exit(), after the framework's own
+    // statics are gone, and a scoped initialiser would then free them twice.
+    [[maybe_unused]] static const bool juceStarted = []
+    {
+        juce::initialiseJuce_GUI();
+        return true;
+    }();
 
     PingPongDelayAudioProcessor first;
     first.setStateInformation (data, (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max()));
