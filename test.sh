@@ -31,15 +31,12 @@ mkdir -p "${RESULTS_DIR}"
 # Adds the counts of a JUnit or GoogleTest XML report to the totals.
 count_report() {
     local report="$1"
-    local tests failures errors
-    tests=$(grep -o -m1 '<testsuites[^>]*' "${report}" | grep -o ' tests="[0-9]*"' | grep -o '[0-9]*')
-    failures=$(grep -o -m1 '<testsuites[^>]*' "${report}" | grep -o ' failures="[0-9]*"' | grep -o '[0-9]*')
-    errors=$(grep -o -m1 '<testsuites[^>]*' "${report}" | grep -o ' errors="[0-9]*"' | grep -o '[0-9]*')
-    if [ -z "${tests}" ]; then   # CTest's JUnit report has a single <testsuite>
-        tests=$(grep -o -m1 '<testsuite [^>]*' "${report}" | grep -o ' tests="[0-9]*"' | grep -o '[0-9]*')
-        failures=$(grep -o -m1 '<testsuite [^>]*' "${report}" | grep -o ' failures="[0-9]*"' | grep -o '[0-9]*')
-        errors=0
-    fi
+    local header tests failures errors
+    # The root element's attributes, wherever the writer broke its lines.
+    header=$(tr '\n' ' ' < "${report}" | grep -o -m1 '<testsuites\?[[:space:]][^>]*' | head -n 1)
+    tests=$(printf '%s' "${header}" | grep -o '[[:space:]]tests="[0-9]*"' | grep -o '[0-9]*')
+    failures=$(printf '%s' "${header}" | grep -o '[[:space:]]failures="[0-9]*"' | grep -o '[0-9]*')
+    errors=$(printf '%s' "${header}" | grep -o '[[:space:]]errors="[0-9]*"' | grep -o '[0-9]*')
     local failed=$(( ${failures:-0} + ${errors:-0} ))
     TOTAL_PASSED=$(( TOTAL_PASSED + ${tests:-0} - failed ))
     TOTAL_FAILED=$(( TOTAL_FAILED + failed ))

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "WavFiles.h"
 
 namespace
 {
@@ -23,32 +23,6 @@ namespace
         return { (int) process.getExitCode(), output };
     }
 
-    void writeStereoWav (const juce::File& file, const juce::AudioBuffer<float>& buffer)
-    {
-        file.deleteFile();
-        std::unique_ptr<juce::FileOutputStream> stream (file.createOutputStream());
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 2, 32, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        stream.release();
-        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-    }
-
-    juce::AudioBuffer<float> readWav (const juce::File& file)
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-        juce::AudioBuffer<float> buffer;
-
-        if (reader != nullptr)
-        {
-            buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-            reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-        }
-
-        return buffer;
-    }
-
     class RendererFixture  : public testing::Test
     {
     protected:
@@ -61,7 +35,7 @@ namespace
             juce::AudioBuffer<float> impulse (2, 4800);
             impulse.clear();
             impulse.setSample (1, 0, 1.0f);
-            writeStereoWav (input(), impulse);
+            ASSERT_TRUE (writeFloatWav (input(), impulse, 48000.0));
             inputBytes.reset();
             input().loadFileAsData (inputBytes);
         }

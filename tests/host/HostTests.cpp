@@ -2,20 +2,13 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "TempoPlayHead.h"
+#include "WavFiles.h"
+
 namespace
 {
     // Hosts see the parameters by name; VST3 turns the string IDs into numbers.
     const juce::StringArray parameterNames { "Balance", "Delay", "Feedback", "Lfo", "Frequency", "Mix", "Sync", "Bypass", "Presets" };
-
-    struct TempoPlayHead  : public juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (120.0);
-            return info;
-        }
-    };
 
     std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginFormat& format, const juce::String& fileOrIdentifier,
                                                           double sampleRate = 48000.0, int blockSize = 512)
@@ -79,40 +72,11 @@ namespace
         }
     }
 
-    bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate)
-    {
-        file.deleteFile();
-        std::unique_ptr<juce::FileOutputStream> stream (file.createOutputStream());
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (stream != nullptr ? wav.createWriterFor (stream.get(), sampleRate, 2, 32, {}, 0) : nullptr);
-
-        if (writer == nullptr)
-            return false;
-
-        stream.release();
-        return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-    }
-
-    juce::AudioBuffer<float> readWav (const juce::File& file)
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-        juce::AudioBuffer<float> buffer;
-
-        if (reader != nullptr)
-        {
-            buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-            reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-        }
-
-        return buffer;
-    }
-
     /** The same signal through the processor driven directly, by the project's own renderer. */
     juce::AudioBuffer<float> renderDirectly (const juce::AudioBuffer<float>& input, const juce::StringArray& settings, int blockSize)
     {
         const juce::TemporaryFile in (".wav"), out (".wav");
-        EXPECT_TRUE (writeWav (in.getFile(), input, 48000.0));
+        EXPECT_TRUE (writeFloatWav (in.getFile(), input, 48000.0));
 
         juce::StringArray command { TREVASK_RENDER_TOOL, in.getFile().getFullPathName(), out.getFile().getFullPathName(),
                                     "--block", juce::String (blockSize), "--tail", "0" };

@@ -1,4 +1,5 @@
 #include "HostCommands.h"
+#include "TempoPlayHead.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,21 +16,6 @@ namespace
         std::cerr << "TrevaskWindowsHost: " << message << std::endl;
         return 1;
     }
-
-    struct TempoPlayHead  : public juce::AudioPlayHead
-    {
-        explicit TempoPlayHead (double tempo) : bpm (tempo) {}
-
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (bpm);
-            info.setIsPlaying (true);
-            return info;
-        }
-
-        double bpm;
-    };
 
     /** The module stays loaded for as long as the format and instance live; the instance goes first. */
     struct LoadedPlugin

@@ -1,24 +1,10 @@
 #include "OfflineRenderer.h"
 #include "PluginProcessor.h"
+#include "TempoPlayHead.h"
 
 namespace
 {
     constexpr double longestAutomaticTail = 30.0;
-
-    struct TempoPlayHead  : public juce::AudioPlayHead
-    {
-        explicit TempoPlayHead (double tempo) : bpm (tempo) {}
-
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (bpm);
-            info.setIsPlaying (true);
-            return info;
-        }
-
-        double bpm;
-    };
 
     std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file, juce::String& error)
     {
