@@ -21,6 +21,11 @@ TABLE="$(printf '%s\n' "${OUTPUT}" | sed -n '/^| Case/,$p')"
     echo "the ratio to a bare stereo delay line (linear interpolation and feedback) measured in the same"
     echo "run. Each iteration copies a fresh block of quiet noise into the buffer first, for every case alike."
     echo
+    echo "Where the full path stands: about 80 ns per frame with the library's double-precision tan and cos"
+    echo "and sinf per sample (already without per-sample powf, fmodf or filter locks); the polynomial sine,"
+    echo "cosine and tangent bring it to the figures below. The goal of 15 ns per frame is not reached yet:"
+    echo "the per-sample coefficient design still costs about a third of some 330 instructions per frame."
+    echo
     echo "- Command: \`${COMMAND[*]}\` (or \`scripts/run-benchmarks.sh\`, which writes this file)"
     echo "- Commit: \`$(git rev-parse --short HEAD)\`$(git diff --quiet HEAD -- source bench || echo ' with uncommitted changes')"
     echo "- Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), load average $(cut -d' ' -f1-3 /proc/loadavg)"
