@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <map>
 
 namespace
@@ -93,12 +94,15 @@ namespace
     class RatioReporter  : public benchmark::ConsoleReporter
     {
     public:
+        RatioReporter() : ConsoleReporter (OO_Tabular) {}   // plain text: the figures go into a file
+
         void ReportRuns (const std::vector<Run>& runs) override
         {
             ConsoleReporter::ReportRuns (runs);
 
             for (const auto& run : runs)
-                if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : ! hasAggregates)
+                if (isPerFrameCase (run.run_name.function_name)
+                    && (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : ! hasAggregates))
                     nsPerFrame[run.run_name.function_name] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier (run.time_unit)
                                                               * 1.0e9 / framesPerIteration (run.run_name.function_name);
         }
@@ -118,6 +122,12 @@ namespace
         bool hasAggregates = false;
 
     private:
+        // "Mode/rate/block"; other benchmarks in the binary (the editor's tick) are not per frame.
+        static bool isPerFrameCase (const std::string& name)
+        {
+            return std::count (name.begin(), name.end(), '/') == 2;
+        }
+
         static double framesPerIteration (const std::string& name)
         {
             return std::stod (name.substr (name.rfind ('/') + 1));
