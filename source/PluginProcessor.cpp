@@ -32,6 +32,18 @@ namespace
         return std::abs (sample) <= std::numeric_limits<float>::max() ? sample : 0.0f;
     }
 
+    // fmodf (w - delay + L, L) for a value in [0, 2L): that is this one exact subtraction.
+    inline float readPositionFor (int writePosition, float delaySamples, float length) noexcept
+    {
+        const auto position = (float) writePosition - delaySamples + length;
+        return position >= length ? position - length : position;
+    }
+
+    inline float interpolate (const float* line, int index, int next, float fraction) noexcept
+    {
+        return line[index] + fraction * (line[next] - line[index]);
+    }
+
     float readClamped (const juce::AudioParameterFloat& parameter) noexcept
     {
         const auto& range = parameter.range;
@@ -363,12 +375,7 @@ void PingPongDelayAudioProcessor::processStereo (juce::AudioBuffer<float>& buffe
 
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
-        // fmodf of a value in [0, 2L) by L is this one exact subtraction.
-        auto readPosition = (float) w - delaySamples + lengthAsFloat;
-
-        if (readPosition >= lengthAsFloat)
-            readPosition -= lengthAsFloat;
-
+        const auto readPosition = readPositionFor (w, delaySamples, lengthAsFloat);
         const auto r = (int) readPosition;
 
         if (r != w)
@@ -378,8 +385,8 @@ void PingPongDelayAudioProcessor::processStereo (juce::AudioBuffer<float>& buffe
 
             const auto fraction = readPosition - (float) r;
             const auto n = r + 1 == length ? 0 : r + 1;
-            const auto delayedL = dL[r] + fraction * (dL[n] - dL[r]);
-            const auto delayedR = dR[r] + fraction * (dR[n] - dR[r]);
+            const auto delayedL = interpolate (dL, r, n, fraction);
+            const auto delayedR = interpolate (dR, r, n, fraction);
 
             const auto wetL = dryL + (delayedL - dryL) * values.mix;
             const auto wetR = dryR + (delayedR - dryR) * values.mix;
@@ -417,11 +424,7 @@ void PingPongDelayAudioProcessor::processMono (juce::AudioBuffer<float>& buffer,
 
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
-        auto readPosition = (float) w - delaySamples + lengthAsFloat;
-
-        if (readPosition >= lengthAsFloat)
-            readPosition -= lengthAsFloat;
-
+        const auto readPosition = readPositionFor (w, delaySamples, lengthAsFloat);
         const auto r = (int) readPosition;
 
         if (r != w)
@@ -429,7 +432,7 @@ void PingPongDelayAudioProcessor::processMono (juce::AudioBuffer<float>& buffer,
             const auto dry = finiteOrSilence (in[i]);
             const auto fraction = readPosition - (float) r;
             const auto n = r + 1 == length ? 0 : r + 1;
-            const auto delayed = line[r] + fraction * (line[n] - line[r]);
+            const auto delayed = interpolate (line, r, n, fraction);
             const auto wet = dry + (delayed - dry) * values.mix;
 
             advanceModulation (wet, values.lfo, values.frequency);

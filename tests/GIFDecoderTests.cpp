@@ -60,25 +60,25 @@ namespace
         std::vector<ExpectedFrame> frames;
     };
 
-    ExpectedFrame frameOf (const ImageSpec& spec, const std::vector<Rgb>& table, int transparentIndex = -1)
+    ExpectedFrame frameOf (const TestImage& picture, const std::vector<Rgb>& table, int transparentIndex = -1)
     {
-        return { juce::Rectangle<int> (spec.left, spec.top, spec.width, spec.height).toFloat(),
-                 expectedPixels (spec.indices, table, transparentIndex),
+        return { juce::Rectangle<int> (picture.left, picture.top, picture.width, picture.height).toFloat(),
+                 expectedPixels (picture.indices, table, transparentIndex),
                  transparentIndex >= 0 };
     }
 
-    ExpectedFrame cleared (const ImageSpec& spec, bool hasAlpha)
+    ExpectedFrame cleared (const TestImage& picture, bool hasAlpha)
     {
-        return { juce::Rectangle<int> (spec.left, spec.top, spec.width, spec.height).toFloat(),
-                 std::vector<juce::uint32> ((size_t) (spec.width * spec.height), hasAlpha ? transparent : opaqueBlack),
+        return { juce::Rectangle<int> (picture.left, picture.top, picture.width, picture.height).toFloat(),
+                 std::vector<juce::uint32> ((size_t) (picture.width * picture.height), hasAlpha ? transparent : opaqueBlack),
                  hasAlpha };
     }
 
     // The first pixels decoded, the rest left as the image was created.
-    ExpectedFrame decodedPrefix (const ImageSpec& spec, const std::vector<int>& decoded, const std::vector<Rgb>& table,
+    ExpectedFrame decodedPrefix (const TestImage& picture, const std::vector<int>& decoded, const std::vector<Rgb>& table,
                                  int transparentIndex)
     {
-        auto frame = cleared (spec, transparentIndex >= 0);
+        auto frame = cleared (picture, transparentIndex >= 0);
         const auto pixels = expectedPixels (decoded, table, transparentIndex);
         std::copy (pixels.begin(), pixels.end(), frame.pixels.begin());
         return frame;
@@ -109,14 +109,14 @@ namespace
         }
     }
 
-    ImageSpec imageSpec (int width, int height, std::vector<int> indices, int minimumCodeSize = 2)
+    TestImage makeTestImage (int width, int height, std::vector<int> indices, int minimumCodeSize = 2)
     {
-        ImageSpec spec;
-        spec.width = width;
-        spec.height = height;
-        spec.indices = std::move (indices);
-        spec.lzw.minimumCodeSize = minimumCodeSize;
-        return spec;
+        TestImage picture;
+        picture.width = width;
+        picture.height = height;
+        picture.indices = std::move (indices);
+        picture.lzw.minimumCodeSize = minimumCodeSize;
+        return picture;
     }
 
     //==============================================================================
@@ -127,26 +127,26 @@ namespace
 
         for (const auto* signature : { "GIF87a", "GIF89a" })
         {
-            const auto spec = imageSpec (3, 2, { 0, 1, 2, 3, 2, 1 });
-            cases.push_back ({ signature, GifBuilder (3, 2, global, 0, signature).image (spec).finish(), { frameOf (spec, global) } });
+            const auto picture = makeTestImage (3, 2, { 0, 1, 2, 3, 2, 1 });
+            cases.push_back ({ signature, GifBuilder (3, 2, global, 0, signature).image (picture).finish(), { frameOf (picture, global) } });
         }
 
         {
             // The second image has no table of its own and keeps the first one's local table.
             const auto local = palette (4, 100);
-            auto first = imageSpec (2, 2, { 3, 2, 1, 0 });
+            auto first = makeTestImage (2, 2, { 3, 2, 1, 0 });
             first.left = 3;
             first.top = 2;
             first.localTable = local;
-            const auto second = imageSpec (4, 1, { 0, 1, 2, 3 });
+            const auto second = makeTestImage (4, 1, { 0, 1, 2, 3 });
             cases.push_back ({ "local table, then none",
                                GifBuilder (6, 4, global).image (first).image (second).finish(),
                                { frameOf (first, local), frameOf (second, local) } });
         }
 
         {
-            const auto first = imageSpec (2, 2, { 0, 2, 2, 1 });
-            const auto second = imageSpec (3, 1, { 2, 3, 2 });
+            const auto first = makeTestImage (2, 2, { 0, 2, 2, 1 });
+            const auto second = makeTestImage (3, 1, { 2, 3, 2 });
             cases.push_back ({ "transparency carried to a later image",
                                GifBuilder (4, 4, global).graphicControl (2).image (first).image (second).finish(),
                                { frameOf (first, global, 2), frameOf (second, global, 2) } });
@@ -154,10 +154,10 @@ namespace
 
         {
             // A graphic control block of three bytes has no transparent index to give.
-            const auto spec = imageSpec (2, 2, { 0, 1, 0, 1 });
+            const auto picture = makeTestImage (2, 2, { 0, 1, 0, 1 });
             cases.push_back ({ "graphic control extension shorter than four bytes",
-                               GifBuilder (2, 2, global).bytes ({ 0x21, 0xf9, 3, 0x01, 0, 0, 0 }).image (spec).finish(),
-                               { frameOf (spec, global) } });
+                               GifBuilder (2, 2, global).bytes ({ 0x21, 0xf9, 3, 0x01, 0, 0, 0 }).image (picture).finish(),
+                               { frameOf (picture, global) } });
         }
 
         return cases;
@@ -176,9 +176,9 @@ namespace
                 for (int column = 0; column < 3; ++column)
                     indices.push_back ((row + column) % 8);
 
-            auto interlaced = imageSpec (3, height, indices, 3);
+            auto interlaced = makeTestImage (3, height, indices, 3);
             interlaced.interlaced = true;
-            const auto next = imageSpec (1, 1, { 5 }, 3);
+            const auto next = makeTestImage (1, 1, { 5 }, 3);
             cases.push_back ({ "interlaced, height " + std::to_string (height),
                                GifBuilder (3, 8, global).image (interlaced).image (next).finish(),
                                { frameOf (interlaced, global), frameOf (next, global) } });
@@ -186,47 +186,47 @@ namespace
 
         for (const auto leadingClears : { 0, 3 })
         {
-            auto spec = imageSpec (5, 3, cyclingIndices (15, 4));
-            spec.lzw.leadingClearCodes = leadingClears;
+            auto picture = makeTestImage (5, 3, cyclingIndices (15, 4));
+            picture.lzw.leadingClearCodes = leadingClears;
             cases.push_back ({ std::to_string (leadingClears) + " clear codes before the first pixel",
-                               GifBuilder (5, 3, global).image (spec).finish(), { frameOf (spec, global) } });
+                               GifBuilder (5, 3, global).image (picture).finish(), { frameOf (picture, global) } });
         }
 
         {
             // The fourth code is the next free code itself: the previous string plus its own first index.
-            auto spec = imageSpec (7, 1, { 1, 2, 1, 2, 1, 2, 1 });
-            spec.codes = { { 4, 3 }, { 1, 3 }, { 2, 3 }, { 6, 3 }, { 8, 4 }, { 5, 4 } };
-            cases.push_back ({ "code equal to the next free code", GifBuilder (7, 1, global).image (spec).finish(),
-                               { frameOf (spec, global) } });
+            auto picture = makeTestImage (7, 1, { 1, 2, 1, 2, 1, 2, 1 });
+            picture.codes = { { 4, 3 }, { 1, 3 }, { 2, 3 }, { 6, 3 }, { 8, 4 }, { 5, 4 } };
+            cases.push_back ({ "code equal to the next free code", GifBuilder (7, 1, global).image (picture).finish(),
+                               { frameOf (picture, global) } });
         }
 
         for (const auto clearWhenFull : { false, true })
         {
-            auto spec = imageSpec (160, 125, randomIndices (160 * 125, 16, 1), 4);
-            spec.lzw.clearWhenFull = clearWhenFull;
+            auto picture = makeTestImage (160, 125, randomIndices (160 * 125, 16, 1), 4);
+            picture.lzw.clearWhenFull = clearWhenFull;
 
             // Half again as many codes as the table holds, so it fills well before the end.
-            EXPECT_GT (encodeLzw (spec.indices, spec.lzw).size(), 4096u * 3 / 2);
+            EXPECT_GT (encodeLzw (picture.indices, picture.lzw).size(), 4096u * 3 / 2);
             cases.push_back ({ clearWhenFull ? "a clear code each time the table fills" : "more than 4,096 codes without a clear code",
-                               GifBuilder (160, 125, global).image (spec).finish(), { frameOf (spec, global) } });
+                               GifBuilder (160, 125, global).image (picture).finish(), { frameOf (picture, global) } });
         }
 
         for (const auto blockSize : { 1, 2 })
         {
             // Nine-bit and wider codes then straddle two or three sub-blocks.
-            auto spec = imageSpec (40, 30, randomIndices (40 * 30, 256, 2), 8);
-            spec.subBlockSize = blockSize;
-            cases.push_back ({ std::to_string (blockSize) + "-byte sub-blocks", GifBuilder (40, 30, global).image (spec).finish(),
-                               { frameOf (spec, global) } });
+            auto picture = makeTestImage (40, 30, randomIndices (40 * 30, 256, 2), 8);
+            picture.subBlockSize = blockSize;
+            cases.push_back ({ std::to_string (blockSize) + "-byte sub-blocks", GifBuilder (40, 30, global).image (picture).finish(),
+                               { frameOf (picture, global) } });
         }
 
         for (const auto transparentIndex : { -1, 3 })
         {
             // Five pixels, the end code, then data an encoder left behind that would read as a
             // trailer or an introducer if the decoder didn't skip to the block terminator.
-            auto early = imageSpec (4, 4, { 1, 2, 0, 1, 2 });
+            auto early = makeTestImage (4, 4, { 1, 2, 0, 1, 2 });
             early.junkBeforeTerminator = { 0x3b, 0x2c, 0x21, 0xf9, 0x3b };
-            const auto next = imageSpec (2, 1, { 2, 1 });
+            const auto next = makeTestImage (2, 1, { 2, 1 });
 
             cases.push_back ({ transparentIndex < 0 ? "early end code, opaque" : "early end code, transparent",
                                GifBuilder (4, 4, global).graphicControl (transparentIndex).image (early).image (next).finish(),
@@ -240,14 +240,14 @@ namespace
     {
         std::vector<DecodeCase> cases;
         const auto global = palette (256);
-        const auto next = imageSpec (2, 1, { 3, 1 });
+        const auto next = makeTestImage (2, 1, { 3, 1 });
 
         for (const auto codeSize : { 0, 1, 9, 12 })
         {
             for (const auto transparentIndex : { -1, 1 })
             {
                 // At size 9 the data is valid nine-bit LZW, so only the size check keeps it out.
-                auto rejected = imageSpec (3, 2, { 1, 2, 3, 3, 2, 1 }, codeSize == 9 ? 9 : 2);
+                auto rejected = makeTestImage (3, 2, { 1, 2, 3, 3, 2, 1 }, codeSize == 9 ? 9 : 2);
                 rejected.declaredCodeSize = codeSize;
                 cases.push_back ({ "minimum code size " + std::to_string (codeSize) + (transparentIndex < 0 ? ", opaque" : ", transparent"),
                                    GifBuilder (3, 2, global).graphicControl (transparentIndex).image (rejected).image (next).finish(),
@@ -257,7 +257,7 @@ namespace
 
         for (const auto& [width, height] : { std::pair { 0, 3 }, { 4, 0 }, { 10000, 10000 } })
         {
-            auto empty = imageSpec (width, height, { 1, 2, 3, 1, 2, 3, 0x2c, 0x3b });
+            auto empty = makeTestImage (width, height, { 1, 2, 3, 1, 2, 3, 0x2c, 0x3b });
             empty.lzw.minimumCodeSize = 8;
             empty.left = 1;
             empty.top = 2;
@@ -267,7 +267,7 @@ namespace
         }
 
         {
-            auto selfPrefix = imageSpec (4, 2, {});
+            auto selfPrefix = makeTestImage (4, 2, {});
             selfPrefix.codes = { { 4, 3 }, { 1, 3 }, { 7, 3 }, { 7, 3 }, { 7, 4 }, { 5, 4 } };
             cases.push_back ({ "code whose prefix is itself",
                                GifBuilder (4, 2, global).graphicControl (7).image (selfPrefix).image (next).finish(),
@@ -276,7 +276,7 @@ namespace
 
         {
             // Codes beyond the next free one make entries 11 and 12 each other's prefix.
-            auto cycle = imageSpec (4, 4, {}, 3);
+            auto cycle = makeTestImage (4, 4, {}, 3);
             cycle.codes = { { 8, 4 }, { 1, 4 }, { 12, 4 }, { 11, 4 }, { 3, 4 }, { 11, 4 }, { 9, 4 } };
             cases.push_back ({ "prefix chain running in a circle",
                                GifBuilder (4, 4, global).graphicControl (7).image (cycle).image (next).finish(),
@@ -284,7 +284,7 @@ namespace
         }
 
         {
-            auto beyondTable = imageSpec (2, 2, {});
+            auto beyondTable = makeTestImage (2, 2, {});
             beyondTable.codes = { { 4, 3 }, { 7, 3 }, { 1, 3 }, { 5, 3 } };
             cases.push_back ({ "first code beyond the table", GifBuilder (2, 2, global).image (beyondTable).image (next).finish(),
                                { cleared (beyondTable, false), frameOf (next, global) } });
@@ -332,7 +332,7 @@ TEST (GIFDecoder, OpenAcceptsOnlyAUsableHeader)
         { "GIF87a", GifBuilder (5, 3, global, 2, "GIF87a").finish(), true, global[2].opaqueARGB() },
         { "unknown version", GifBuilder (5, 3, global, 2, "GIF88a").finish(), false, opaqueBlack },
         { "not a GIF", GifBuilder (5, 3, global, 2, "PNG89a").finish(), false, opaqueBlack },
-        { "no global colour table", GifBuilder (5, 3, {}).image (imageSpec (1, 1, { 0 })).finish(), false, opaqueBlack },
+        { "no global colour table", GifBuilder (5, 3, {}).image (makeTestImage (1, 1, { 0 })).finish(), false, opaqueBlack },
         { "zero screen width", withByte (valid, 6, 0), false, opaqueBlack },
         { "zero screen height", withByte (valid, 8, 0), false, opaqueBlack },
         { "ends inside the signature", truncated (valid, 4), false, opaqueBlack },
@@ -373,9 +373,9 @@ TEST (GIFDecoder, CorruptImageDataStopsSafely)
 TEST (GIFDecoder, StreamCutAnywhereUsesOnlyBytesItRead)
 {
     const auto global = palette (16);
-    auto first = imageSpec (12, 9, randomIndices (12 * 9, 16, 3), 4);
+    auto first = makeTestImage (12, 9, randomIndices (12 * 9, 16, 3), 4);
     first.subBlockSize = 7;
-    auto second = imageSpec (6, 5, randomIndices (6 * 5, 16, 4), 4);
+    auto second = makeTestImage (6, 5, randomIndices (6 * 5, 16, 4), 4);
     second.interlaced = true;
     second.subBlockSize = 5;
 
@@ -411,8 +411,8 @@ TEST (GIFDecoder, OpaqueImageCutShortIsBlackNotStaleMemory)
 {
     // Earlier same-size images free memory full of colour that a new image could be given.
     const auto global = palette (4);
-    const auto colourful = imageSpec (64, 64, std::vector<int> (64 * 64, 1));
-    const auto early = imageSpec (64, 64, { 2, 2, 2 });
+    const auto colourful = makeTestImage (64, 64, std::vector<int> (64 * 64, 1));
+    const auto early = makeTestImage (64, 64, { 2, 2, 2 });
 
     const auto decoded = decodeAll (GifBuilder (64, 64, global).image (colourful).image (colourful).image (early).finish());
     ASSERT_EQ (decoded.frames.size(), 3u);
@@ -426,8 +426,8 @@ TEST (GIFDecoder, OpaqueImageCutShortIsBlackNotStaleMemory)
 TEST (GIFDecoder, NoFurtherImageLeavesTheLastOneInPlace)
 {
     const auto global = palette (4);
-    const auto spec = imageSpec (2, 2, { 0, 1, 2, 3 });
-    const auto gif = GifBuilder (2, 2, global).image (spec).finish();
+    const auto picture = makeTestImage (2, 2, { 0, 1, 2, 3 });
+    const auto gif = GifBuilder (2, 2, global).image (picture).finish();
 
     juce::MemoryInputStream stream (gif.data(), gif.size(), false);
     std::unique_ptr<jif::GIFDecoder> decoder;

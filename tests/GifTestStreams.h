@@ -160,7 +160,7 @@ inline std::vector<int> interlacedOrder (const std::vector<int>& indices, int wi
     return stored;
 }
 
-struct ImageSpec
+struct TestImage
 {
     int left = 0, top = 0, width = 1, height = 1;
     std::vector<int> indices;      // row by row, top to bottom
@@ -200,27 +200,27 @@ public:
         return *this;
     }
 
-    GifBuilder& image (const ImageSpec& spec)
+    GifBuilder& image (const TestImage& picture)
     {
         stream.push_back (0x2c);
-        appendShort (spec.left);
-        appendShort (spec.top);
-        appendShort (spec.width);
-        appendShort (spec.height);
+        appendShort (picture.left);
+        appendShort (picture.top);
+        appendShort (picture.width);
+        appendShort (picture.height);
 
-        juce::uint8 packed = spec.interlaced ? 0x40 : 0;
+        juce::uint8 packed = picture.interlaced ? 0x40 : 0;
 
-        if (! spec.localTable.empty())
-            packed |= (juce::uint8) (0x80 | tableSizeBits (spec.localTable.size()));
+        if (! picture.localTable.empty())
+            packed |= (juce::uint8) (0x80 | tableSizeBits (picture.localTable.size()));
 
         stream.push_back (packed);
-        appendTable (spec.localTable);
+        appendTable (picture.localTable);
 
-        stream.push_back ((juce::uint8) (spec.declaredCodeSize >= 0 ? spec.declaredCodeSize : spec.lzw.minimumCodeSize));
+        stream.push_back ((juce::uint8) (picture.declaredCodeSize >= 0 ? picture.declaredCodeSize : picture.lzw.minimumCodeSize));
 
-        const auto stored = spec.interlaced ? interlacedOrder (spec.indices, spec.width, spec.height) : spec.indices;
-        appendSubBlocks (stream, packCodes (spec.codes.empty() ? encodeLzw (stored, spec.lzw) : spec.codes), spec.subBlockSize);
-        appendSubBlocks (stream, spec.junkBeforeTerminator, 255);
+        const auto stored = picture.interlaced ? interlacedOrder (picture.indices, picture.width, picture.height) : picture.indices;
+        appendSubBlocks (stream, packCodes (picture.codes.empty() ? encodeLzw (stored, picture.lzw) : picture.codes), picture.subBlockSize);
+        appendSubBlocks (stream, picture.junkBeforeTerminator, 255);
         stream.push_back (0);
         return *this;
     }

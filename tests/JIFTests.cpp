@@ -15,15 +15,15 @@ namespace
     const std::vector<Rgb> colours { { 0x50, 0x50, 0x50 }, { 0xff, 0, 0 }, { 0, 0xff, 0 }, { 0, 0, 0xff },
                                      { 0xff, 0xff, 0 }, { 0, 0, 0 }, { 0, 0, 0 }, { 0, 0, 0 } };
 
-    ImageSpec solid (int left, int top, int size, int index)
+    TestImage solid (int left, int top, int size, int index)
     {
-        ImageSpec spec;
-        spec.left = left;
-        spec.top = top;
-        spec.width = spec.height = size;
-        spec.indices.assign ((size_t) (size * size), index);
-        spec.lzw.minimumCodeSize = 3;
-        return spec;
+        TestImage picture;
+        picture.left = left;
+        picture.top = top;
+        picture.width = picture.height = size;
+        picture.indices.assign ((size_t) (size * size), index);
+        picture.lzw.minimumCodeSize = 3;
+        return picture;
     }
 
     /*  On a 16 x 16 screen, whose largest image is 8 x 8:
