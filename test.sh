@@ -133,10 +133,18 @@ run_fuzz() {
         local work="${RESULTS_DIR}/${name}-corpus"
         mkdir -p "${work}"
         echo "==> Stage fuzz: ${name} for ${FUZZ_SECONDS} s"
-        ASAN_OPTIONS="detect_leaks=1" "${dir}/tests/fuzz/${name}" -max_total_time="${FUZZ_SECONDS}" -rss_limit_mb=2048 \
+        ASAN_OPTIONS="detect_leaks=1" "${dir}/tests/fuzz/${name}" -max_total_time="${FUZZ_SECONDS}" -timeout=10 -rss_limit_mb=2048 \
             -artifact_prefix="${RESULTS_DIR}/${name}-" "${work}" "${corpus}" > "${RESULTS_DIR}/${name}.log" 2>&1
         local result=$?
-        tail -n 2 "${RESULTS_DIR}/${name}.log"
+        # A finding must be readable from the CI log alone: the results folder of a fresh clone is gone afterwards.
+        if [ "${result}" -eq 0 ]; then
+            tail -n 2 "${RESULTS_DIR}/${name}.log"
+        else
+            grep -v -E '^#[0-9]+[[:space:]]+(NEW|REDUCE|pulse|RELOAD)' "${RESULTS_DIR}/${name}.log" | tail -n 80
+            for artifact in "${RESULTS_DIR}/${name}-"*; do
+                [ -f "${artifact}" ] && echo "finding ${artifact}: $(base64 -w0 "${artifact}" | head -c 4000)"
+            done
+        fi
         count_check "${name}" "${result}"
         [ "${result}" -eq 0 ] || status=1
     done

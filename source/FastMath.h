@@ -32,34 +32,38 @@ namespace FastMath
         return x * polynomialOfDegree8 (c, x * x);
     }
 
-    /** sin (x) for x in [0, 2 pi], folded onto [-pi/2, pi/2]. */
+    /** sin (x) for x in [0, 2 pi], folded onto [-pi/2, pi/2] by selects rather than branches, so
+        that a loop of these vectorises. */
     inline double sinOfPositiveTurn (double x) noexcept
     {
-        if (x > 1.5 * pi)
-            return sinNearZero (x - twoPi);
+        const auto folded = x > 1.5 * pi ? x - twoPi : (x > halfPi ? pi - x : x);
+        return sinNearZero (folded);
+    }
 
-        if (x > halfPi)
-            return sinNearZero (pi - x);
-
-        return sinNearZero (x);
+    /** cos (x) for x in [0, pi]. */
+    inline double cosineOfHalfTurn (double x) noexcept
+    {
+        return sinNearZero (halfPi - x);
     }
 
     /** cos (x), fast for x in [0, pi]. */
     inline double cosine (double x) noexcept
     {
-        return x >= 0.0 && x <= pi ? sinNearZero (halfPi - x) : std::cos (x);
+        return x >= 0.0 && x <= pi ? cosineOfHalfTurn (x) : std::cos (x);
     }
 
-    /** tan (x), fast for x in [0, 0.2], where the series to x^17 is good to 1e-16. */
-    inline double tangent (double x) noexcept
+    /** tan (x) for x in [0, 0.2], where the series to x^17 is good to 1e-16. */
+    inline double tangentNearZero (double x) noexcept
     {
         static constexpr double c[9] { 1.0, 1.0 / 3.0, 2.0 / 15.0, 17.0 / 315.0, 62.0 / 2835.0, 1382.0 / 155925.0,
                                        21844.0 / 6081075.0, 929569.0 / 638512875.0, 6404582.0 / 10854718875.0 };
-
-        if (! (x >= 0.0 && x <= 0.2))
-            return std::tan (x);
-
         return x * polynomialOfDegree8 (c, x * x);
+    }
+
+    /** tan (x), fast for x in [0, 0.2]. */
+    inline double tangent (double x) noexcept
+    {
+        return x >= 0.0 && x <= 0.2 ? tangentNearZero (x) : std::tan (x);
     }
 
     /** sinf (argument) for an argument in [0, 2 pi]: evaluated in double, then rounded once. */

@@ -8,14 +8,6 @@
 
 namespace
 {
-    constexpr float envelopeBase = 0.36787945f;   // e^-1 as a float
-    constexpr float riseTimeSeconds = 2.0f;
-    constexpr float fallTimeSeconds = 300.0f;
-    constexpr float lfoTwoPi = 6.2831855f;
-    constexpr float cutoffFloor = 200.0f;
-    constexpr float cutoffSpan = 1100.0f;
-    constexpr float toneBlend = 0.5f;
-
     // Rates outside this span are a host fault; they are pulled in so the lines stay a sane size.
     constexpr double lowestSampleRate = 1000.0;
     constexpr double highestSampleRate = 1536000.0;
@@ -24,25 +16,6 @@ namespace
     constexpr double defaultBpm = 120.0;
     constexpr double maximumShownBpm = 999999999.0;   // keeps the text inside its fixed buffer
     constexpr double tailDecayRatio = 0.001;   // -60 dB
-
-    // Non-finite samples enter the delay path as silence, so one bad sample cannot poison the
-    // lines or the filters for good. NaN fails the comparison too.
-    inline float finiteOrSilence (float sample) noexcept
-    {
-        return std::abs (sample) <= std::numeric_limits<float>::max() ? sample : 0.0f;
-    }
-
-    // fmodf (w - delay + L, L) for a value in [0, 2L): that is this one exact subtraction.
-    inline float readPositionFor (int writePosition, float delaySamples, float length) noexcept
-    {
-        const auto position = (float) writePosition - delaySamples + length;
-        return position >= length ? position - length : position;
-    }
-
-    inline float interpolate (const float* line, int index, int next, float fraction) noexcept
-    {
-        return line[index] + fraction * (line[next] - line[index]);
-    }
 
     float readClamped (const juce::AudioParameterFloat& parameter) noexcept
     {
@@ -166,15 +139,7 @@ void PingPongDelayAudioProcessor::prepareToPlay (double sampleRate, int)
     delayBuffer.clear();
     delayWritePosition = 0;
 
-    for (auto& filter : filters)
-        filter.reset();
-
-    updateFilters();
-
-    lfoPhase = 0.0f;
-    inverseSampleRate = 1.0f / rate;
-    riseCoefficient = envelopeCoefficient (riseTimeSeconds);
-    fallCoefficient = envelopeCoefficient (fallTimeSeconds);
+    resetToneStage();
 
     bypassed.store (bypassParameter->get() != 0);
     syncEnabled.store (syncParameter->get() != 0);
@@ -182,22 +147,6 @@ void PingPongDelayAudioProcessor::prepareToPlay (double sampleRate, int)
 }
 
 void PingPongDelayAudioProcessor::releaseResources() {}
-
-float PingPongDelayAudioProcessor::envelopeCoefficient (float timeSeconds) const noexcept
-{
-    return timeSeconds == 0.0f ? 0.0f : std::pow (envelopeBase, inverseSampleRate / timeSeconds);
-}
-
-void PingPongDelayAudioProcessor::updateFilters() noexcept
-{
-    if (preparedSampleRate <= 0.0)
-        return;
-
-    const auto coefficients = ToneCoefficients::makeBandPassAtAngle (filterFrequency * radiansPerHertz);
-
-    for (auto& filter : filters)
-        coefficients.applyTo (filter);
-}
 
 //==============================================================================
 void PingPongDelayAudioProcessor::parameterValueChanged (int parameterIndex, float newValue)
@@ -332,131 +281,14 @@ void PingPongDelayAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
 
     if (! bypassed.load (std::memory_order_relaxed) && buffer.getNumSamples() > 0 && delayBufferLength > 0)
     {
-        if (numLines >= 2)
-            processStereo (buffer, values, delaySamples);
-        else if (numLines == 1)
-            processMono (buffer, values, delaySamples);
+        if (numLines >= 1)
+            processLines (buffer, numLines, values, delaySamples);
 
         recoverFromOverflow();
     }
 
     for (auto channel = numInputChannels; channel < juce::jmin (numOutputChannels, buffer.getNumChannels()); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
-}
-
-void PingPongDelayAudioProcessor::advanceModulation (float leftWet, float lfo, float frequency) noexcept
-{
-    const auto level = std::abs (leftWet);
-    const auto k = level > envelopeLevel ? riseCoefficient : fallCoefficient;
-    envelopeLevel = k * envelopeLevel + (1.0f - k) * level;
-
-    const auto sine = 0.5f + 0.5f * FastMath::sinOfTurn (lfoTwoPi * lfoPhase);
-    const auto modulator = sine + (envelopeLevel - sine) * lfo;
-    filterFrequency = modulator * cutoffSpan + cutoffFloor;
-
-    lfoPhase = lfoPhase + inverseSampleRate * frequency;
-
-    if (lfoPhase >= 1.0f)
-        lfoPhase -= 1.0f;
-
-    updateFilters();
-}
-
-void PingPongDelayAudioProcessor::processStereo (juce::AudioBuffer<float>& buffer, const BlockValues& values, float delaySamples) noexcept
-{
-    auto* inL = buffer.getWritePointer (0);
-    auto* inR = buffer.getWritePointer (1);
-    auto* dL = delayBuffer.getWritePointer (0);
-    auto* dR = delayBuffer.getWritePointer (1);
-
-    const auto length = delayBufferLength;
-    const auto lengthAsFloat = (float) length;
-    auto w = delayWritePosition;
-
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-    {
-        const auto readPosition = readPositionFor (w, delaySamples, lengthAsFloat);
-        const auto r = (int) readPosition;
-
-        if (r != w)
-        {
-            const auto dryL = finiteOrSilence (inL[i]) * (1.0f - values.balance);
-            const auto dryR = finiteOrSilence (inR[i]) * values.balance;
-
-            const auto fraction = readPosition - (float) r;
-            const auto n = r + 1 == length ? 0 : r + 1;
-            const auto delayedL = interpolate (dL, r, n, fraction);
-            const auto delayedR = interpolate (dR, r, n, fraction);
-
-            const auto wetL = dryL + (delayedL - dryL) * values.mix;
-            const auto wetR = dryR + (delayedR - dryR) * values.mix;
-
-            advanceModulation (wetL, values.lfo, values.frequency);
-            const auto filteredL = filters[0].processSample (wetL);
-            const auto filteredR = filters[1].processSample (wetR);
-
-            const auto toneL = wetL + (filteredL - wetL) * toneBlend;
-            const auto toneR = wetR + (filteredR - wetR) * toneBlend;
-
-            inL[i] = toneL * outputGain;
-            inR[i] = toneR * outputGain;
-
-            dL[w] = finiteOrSilence (toneR * values.feedback + dryL);
-            dR[w] = finiteOrSilence (toneL * values.feedback + dryR);
-        }
-
-        if (++w == length)
-            w = 0;
-    }
-
-    delayWritePosition = w;
-}
-
-void PingPongDelayAudioProcessor::processMono (juce::AudioBuffer<float>& buffer, const BlockValues& values, float delaySamples) noexcept
-{
-    // One line that feeds back into itself; the tone stage and its follower listen to that line.
-    auto* in = buffer.getWritePointer (0);
-    auto* line = delayBuffer.getWritePointer (0);
-
-    const auto length = delayBufferLength;
-    const auto lengthAsFloat = (float) length;
-    auto w = delayWritePosition;
-
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-    {
-        const auto readPosition = readPositionFor (w, delaySamples, lengthAsFloat);
-        const auto r = (int) readPosition;
-
-        if (r != w)
-        {
-            const auto dry = finiteOrSilence (in[i]);
-            const auto fraction = readPosition - (float) r;
-            const auto n = r + 1 == length ? 0 : r + 1;
-            const auto delayed = interpolate (line, r, n, fraction);
-            const auto wet = dry + (delayed - dry) * values.mix;
-
-            advanceModulation (wet, values.lfo, values.frequency);
-            const auto filtered = filters[0].processSample (wet);
-            const auto tone = wet + (filtered - wet) * toneBlend;
-
-            in[i] = tone * outputGain;
-            line[w] = finiteOrSilence (tone * values.feedback + dry);
-        }
-
-        if (++w == length)
-            w = 0;
-    }
-
-    delayWritePosition = w;
-}
-
-void PingPongDelayAudioProcessor::recoverFromOverflow() noexcept
-{
-    for (auto& filter : filters)
-        filter.resetIfNotFinite();
-
-    if (! std::isfinite (envelopeLevel))
-        envelopeLevel = 0.0f;
 }
 
 //==============================================================================

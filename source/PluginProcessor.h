@@ -100,9 +100,21 @@ private:
     float envelopeCoefficient (float timeSeconds) const noexcept;
     inline void advanceModulation (float leftWet, float lfo, float frequency) noexcept;
 
-    void processStereo (juce::AudioBuffer<float>& buffer, const BlockValues& values, float delaySamples) noexcept;
-    void processMono (juce::AudioBuffer<float>& buffer, const BlockValues& values, float delaySamples) noexcept;
+    void resetToneStage() noexcept;
+    void processLines (juce::AudioBuffer<float>& buffer, int numLines, const BlockValues& values, float delaySamples) noexcept;
+    void processStereoSamples (juce::AudioBuffer<float>& buffer, int start, int count, const BlockValues& values, float delaySamples) noexcept;
+    void processMonoSamples (juce::AudioBuffer<float>& buffer, int start, int count, const BlockValues& values, float delaySamples) noexcept;
     void recoverFromOverflow() noexcept;
+
+    struct SampleRun;
+
+    template <int numChannels>
+    bool processRun (juce::AudioBuffer<float>& buffer, int start, int count, const BlockValues& values, float delaySamples) noexcept;
+    bool findReadPositions (SampleRun& run, float delaySamples) const noexcept;
+    void readLine (SampleRun& run, int channel, float mix) const noexcept;
+    bool sweepToneStage (SampleRun& run, const BlockValues& values) noexcept;
+    template <int numChannels> void filterRun (SampleRun& run) noexcept;
+    template <int numChannels> void writeLines (const SampleRun& run, float feedback) noexcept;
 
     void keepParametersMissingFrom (juce::ValueTree& restored) const;
     static void dropNonFiniteValues (juce::ValueTree& restored);

@@ -1,5 +1,6 @@
 #include "SavedStateBlock.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace
@@ -53,6 +54,27 @@ bool isValidUtf8 (const juce::uint8* text, size_t numBytes) noexcept
     return true;
 }
 
+bool containsDocumentType (const juce::uint8* text, size_t numBytes) noexcept
+{
+    // Matched in any letter case: nothing the plug-in writes comes close, so refusing more costs nothing.
+    static constexpr char declaration[] = "<!doctype";
+    constexpr auto declarationLength = sizeof (declaration) - 1;
+
+    for (size_t i = 0; i + declarationLength <= numBytes; ++i)
+    {
+        size_t matched = 0;
+
+        while (matched < declarationLength
+               && std::tolower (text[i + matched]) == (unsigned char) declaration[matched])
+            ++matched;
+
+        if (matched == declarationLength)
+            return true;
+    }
+
+    return false;
+}
+
 std::unique_ptr<juce::XmlElement> readSavedStateXml (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= headerSize)
@@ -74,7 +96,7 @@ std::unique_ptr<juce::XmlElement> readSavedStateXml (const void* data, int sizeI
     const auto* terminator = static_cast<const juce::uint8*> (std::memchr (text, 0, available));
     const auto numBytes = terminator != nullptr ? (size_t) (terminator - text) : available;
 
-    if (numBytes == 0 || ! isValidUtf8 (text, numBytes))
+    if (numBytes == 0 || ! isValidUtf8 (text, numBytes) || containsDocumentType (text, numBytes))
         return {};
 
     return juce::parseXML (juce::String::fromUTF8 (reinterpret_cast<const char*> (text), (int) numBytes));

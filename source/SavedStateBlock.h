@@ -3,11 +3,16 @@
 #include <juce_core/juce_core.h>
 
 /** Reads the XML out of a saved-state block ("VC2!", the text's length, the UTF-8 text, a zero
-    byte), with the same checks as juce::AudioProcessor::getXmlFromBinary, plus one: the text
-    must be valid UTF-8. The framework's XML parser reads past the end of its buffer on some
-    malformed sequences, and a host hands us whatever bytes its project file holds. Returns
-    nullptr for any damaged block. */
+    byte), with the same checks as juce::AudioProcessor::getXmlFromBinary, plus two: the text
+    must be valid UTF-8, since the framework's XML parser reads past the end of its buffer on
+    some malformed sequences, and it must not declare a document type. A host hands us whatever
+    bytes its project file holds. Returns nullptr for any damaged block. */
 std::unique_ptr<juce::XmlElement> readSavedStateXml (const void* data, int sizeInBytes);
+
+/** True if the text declares a document type. The plug-in never writes one, and the framework's
+    parser expands the entities a declaration defines without any limit, so a few hundred bytes
+    could make it build gigabytes of text and freeze the host, or slip values past the checks. */
+bool containsDocumentType (const juce::uint8* text, size_t numBytes) noexcept;
 
 /** Strict UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing above U+10FFFF. */
 bool isValidUtf8 (const juce::uint8* text, size_t numBytes) noexcept;

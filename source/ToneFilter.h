@@ -20,13 +20,19 @@ struct ToneFilter
 
     float processSample (float in) noexcept
     {
-        auto out = b0 * in + v1;
+        return processSample (in, b0, b1, b2, a1, a2);
+    }
+
+    /** One sample with coefficients given for that sample alone, as a run of a swept filter uses them. */
+    float processSample (float in, float c0, float c1, float c2, float d1, float d2) noexcept
+    {
+        auto out = c0 * in + v1;
 
         if (! (out < -1.0e-8f || out > 1.0e-8f))
             out = 0.0f;
 
-        v1 = b1 * in - a1 * out + v2;
-        v2 = b2 * in - a2 * out;
+        v1 = c1 * in - d1 * out + v2;
+        v2 = c2 * in - d2 * out;
         return out;
     }
 
@@ -53,22 +59,33 @@ struct ToneCoefficients
     /** The same for a centre given as an angle in radians per sample. */
     static ToneCoefficients makeBandPassAtAngle (double w0) noexcept
     {
-        constexpr double bandwidthDivisor = 10.0;                  // Q of 10
         constexpr double maximumBandwidth = 3.1101767270538954;    // 0.99 pi keeps the tangent finite
 
         const auto g = FastMath::tangent (std::min (w0 / bandwidthDivisor, maximumBandwidth) * 0.5);
+        return fromTangentAndCosine (g, FastMath::cosine (w0));
+    }
 
-        // Normalised by a0 = 1 + g in double and only then rounded, as juce::IIRCoefficients does.
+    /** The same for 0 <= w0 <= pi (centres up to Nyquist), free of branches so that a loop over a
+        run of samples vectorises; the results are identical to makeBandPassAtAngle's there. */
+    static ToneCoefficients makeBandPassBelowNyquist (double w0) noexcept
+    {
+        return fromTangentAndCosine (FastMath::tangentNearZero (w0 / bandwidthDivisor * 0.5), FastMath::cosineOfHalfTurn (w0));
+    }
+
+    static constexpr double twoPi = 6.283185307179586;
+    static constexpr double bandwidthDivisor = 10.0;   // Q of 10
+
+    /** Normalised by a0 = 1 + g in double and only then rounded, as juce::IIRCoefficients does. */
+    static ToneCoefficients fromTangentAndCosine (double g, double cosW0) noexcept
+    {
         const auto a = 1.0 / (1.0 + g);
 
         return { (float) (g * a),
                  (float) (0.0 * a),
                  (float) (-g * a),
-                 (float) (-2.0 * FastMath::cosine (w0) * a),
+                 (float) (-2.0 * cosW0 * a),
                  (float) ((1.0 - g) * a) };
     }
-
-    static constexpr double twoPi = 6.283185307179586;
 
     void applyTo (ToneFilter& filter) const noexcept
     {

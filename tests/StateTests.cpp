@@ -162,6 +162,23 @@ TEST (SavedState, DamagedBlocksChangeNothing)
     cases.emplace_back ("invalid UTF-8", badUtf8);
     cases.emplace_back ("repeated attribute", makeBlock (replaced (withMixChanged, "<PARAM id=\"lfo\"", "<PARAM id=\"lfo\" id=\"mix\"")));
 
+    // The parser would expand these entities: the first slips a value in, the second doubles
+    // its text at every level.
+    const auto withDocumentType = [&] (const std::string& entities, const std::string& mixValue)
+    {
+        return makeBlock (replaced (replaced (good, "?> ", "?><!DOCTYPE TrevaskSettingsState [" + entities + "]> "),
+                                    "value=\"0.5\"", "value=\"" + mixValue + "\""));
+    };
+
+    cases.emplace_back ("document type defining a value", withDocumentType ("<!ENTITY v \"0.9\">", "&v;"));
+
+    std::string doubling = "<!ENTITY e0 \"<PARAM id='mix' value='0.9'/>\">";
+
+    for (int level = 1; level <= 16; ++level)
+        doubling += "<!ENTITY e" + std::to_string (level) + " \"&e" + std::to_string (level - 1) + ";&e" + std::to_string (level - 1) + ";\">";
+
+    cases.emplace_back ("document type expanding without bound", withDocumentType (doubling, "0.5\"/>&e16;<X a=\"1"));
+
     auto cutShort = makeBlock (withMixChanged);   // the length promises more than the data holds
     cutShort.setSize (cutShort.getSize() - 40);
     cases.emplace_back ("text cut by the end of the data", cutShort);
