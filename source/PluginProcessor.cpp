@@ -324,7 +324,7 @@ void PingPongDelayAudioProcessor::setStateInformation (const void* data, int siz
         if (xml->hasTagName (treeState.state.getType()) && ! hasRepeatedAttributes (*xml))
         {
             auto restored = juce::ValueTree::fromXml (*xml);
-            dropNonFiniteValues (restored);
+            dropUnreadableValues (restored);
             keepParametersMissingFrom (restored);
             treeState.replaceState (restored);
         }
@@ -352,13 +352,21 @@ bool PingPongDelayAudioProcessor::hasRepeatedAttributes (const juce::XmlElement&
     return false;
 }
 
-void PingPongDelayAudioProcessor::dropNonFiniteValues (juce::ValueTree& restored)
+void PingPongDelayAudioProcessor::dropUnreadableValues (juce::ValueTree& restored)
 {
     // "nan" or "inf" would reach the switches' integer conversion; such a value counts as absent,
-    // so the parameter takes its default, as it does for a child without a value.
+    // so the parameter takes its default, as it does for a child without a value. An exponent
+    // too long for the framework's parser is checked first, before anything parses it.
     for (auto child : restored)
-        if (child.hasProperty ("value") && ! std::isfinite (child["value"].toString().getDoubleValue()))
+    {
+        if (! child.hasProperty ("value"))
+            continue;
+
+        const auto text = child["value"].toString();
+
+        if (! (hasReadableExponent (text) && std::isfinite (text.getDoubleValue())))
             child.removeProperty ("value", nullptr);
+    }
 }
 
 void PingPongDelayAudioProcessor::keepParametersMissingFrom (juce::ValueTree& restored) const

@@ -117,7 +117,7 @@ private:
     template <int numChannels> void writeLines (const SampleRun& run, float feedback) noexcept;
 
     void keepParametersMissingFrom (juce::ValueTree& restored) const;
-    static void dropNonFiniteValues (juce::ValueTree& restored);
+    static void dropUnreadableValues (juce::ValueTree& restored);
     static bool hasRepeatedAttributes (const juce::XmlElement& element);
     static void setParameterWithGesture (juce::RangedAudioParameter& parameter, float normalisedValue);
 

@@ -101,3 +101,35 @@ std::unique_ptr<juce::XmlElement> readSavedStateXml (const void* data, int sizeI
 
     return juce::parseXML (juce::String::fromUTF8 (reinterpret_cast<const char*> (text), (int) numBytes));
 }
+
+bool hasReadableExponent (const juce::String& number) noexcept
+{
+    constexpr int mostExponentDigits = 4;   // beyond any double's range in either direction
+    auto text = number.getCharPointer();
+
+    while (! text.isEmpty() && *text != 'e' && *text != 'E')
+        ++text;
+
+    if (text.isEmpty())
+        return true;
+
+    ++text;
+
+    if (*text == '+' || *text == '-')
+        ++text;
+
+    while (*text == '0')
+        ++text;
+
+    int digits = 0;
+
+    while (text.isDigit())
+    {
+        ++text;
+
+        if (++digits > mostExponentDigits)
+            return false;
+    }
+
+    return true;
+}

@@ -16,3 +16,7 @@ bool containsDocumentType (const juce::uint8* text, size_t numBytes) noexcept;
 
 /** Strict UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing above U+10FFFF. */
 bool isValidUtf8 (const juce::uint8* text, size_t numBytes) noexcept;
+
+/** False for a number whose exponent has more than a few significant digits. Such a value is
+    infinite or zero anyway, and the framework's number parser overflows an int on its digits. */
+bool hasReadableExponent (const juce::String& number) noexcept;

@@ -278,14 +278,31 @@ TEST (SavedState, OutOfRangeValuesAreClamped)
     EXPECT_FLOAT_EQ (p.get ("presets"), 1.0f);
 }
 
-TEST (SavedState, NonFiniteValuesCountAsAbsent)
+TEST (SavedState, UnreadableValuesCountAsAbsent)
 {
+    // The feedback's default is 0.7; a value that cannot be read leaves the parameter at it.
+    struct Case { const char* text; float feedback; };
+    const Case cases[] = {
+        { "nan", 0.7f },
+        { "inf", 0.7f },
+        { "1e999", 0.7f },
+        { "1.4E000000590011920929", 0.7f },   // an exponent that overflows the parser's int
+        { "1e-99999", 0.7f },
+        { "5e-0000001", 0.5f },                // leading zeros are not digits that count
+        { "0.25E+0000000000000", 0.25f },
+    };
+
+    for (const auto& c : cases)
+    {
+        PreparedProcessor p;
+        p.set ("feedback", 0.2f);
+        restore (p.processor, makeBlock (replaced (freshStateXml, "value=\"0.699999988079071\"", std::string ("value=\"") + c.text + "\"")));
+        EXPECT_FLOAT_EQ (p.get ("feedback"), c.feedback) << c.text;
+    }
+
     PreparedProcessor p;
-    p.set ("feedback", 0.2f);
     p.set ("bypass", 1.0f);
-    restore (p.processor, makeBlock (replaced (replaced (freshStateXml, "value=\"0.699999988079071\"", "value=\"nan\""),
-                                               "<PARAM id=\"bypass\" value=\"0.0\"/>", "<PARAM id=\"bypass\" value=\"inf\"/>")));
-    EXPECT_FLOAT_EQ (p.get ("feedback"), 0.7f);
+    restore (p.processor, makeBlock (replaced (freshStateXml, "<PARAM id=\"bypass\" value=\"0.0\"/>", "<PARAM id=\"bypass\" value=\"inf\"/>")));
     EXPECT_FLOAT_EQ (p.get ("bypass"), 0.0f);
     EXPECT_FALSE (p.processor.bypassed.load());
 }
