@@ -36,7 +36,10 @@ namespace FastMath
         that a loop of these vectorises. */
     inline double sinOfPositiveTurn (double x) noexcept
     {
-        const auto folded = x > 1.5 * pi ? x - twoPi : (x > halfPi ? pi - x : x);
+        // Both arms are computed up front: the compiler will not compute them speculatively itself.
+        const auto wrapped = x - twoPi;
+        const auto mirrored = pi - x;
+        const auto folded = x > 1.5 * pi ? wrapped : (x > halfPi ? mirrored : x);
         return sinNearZero (folded);
     }
 

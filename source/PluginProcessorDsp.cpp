@@ -2,6 +2,7 @@
 // and the tone filters themselves.
 
 #include "PluginProcessor.h"
+#include "ToneSweep.h"
 
 #include <cmath>
 #include <limits>
@@ -11,14 +12,12 @@ namespace
     constexpr float envelopeBase = 0.36787945f;   // e^-1 as a float
     constexpr float riseTimeSeconds = 2.0f;
     constexpr float fallTimeSeconds = 300.0f;
-    constexpr float lfoTwoPi = 6.2831855f;
-    constexpr float cutoffFloor = 200.0f;
-    constexpr float cutoffSpan = 1100.0f;
     constexpr float toneBlend = 0.5f;
 
     // Samples processed stage by stage as one run: enough for the vector units to pay off, few
     // enough that the run's scratch stays in the first-level cache.
     constexpr int runLength = 32;
+    static_assert (runLength <= ToneSweep::longestRun);
 
     // Non-finite samples enter the delay path as silence, so one bad sample cannot poison the
     // lines or the filters for good. NaN fails the comparison too.
@@ -43,18 +42,33 @@ namespace
     {
         return position + 1 == length ? 0 : position + 1;
     }
+
+    // k * level + (1 - k) * magnitude, with k the rise or the fall coefficient. Both candidates
+    // are computed and one kept, which takes the comparison off the follower's dependency chain.
+    inline float followEnvelope (float level, float magnitude, float rise, float fall) noexcept
+    {
+        const auto rising = rise * level + (1.0f - rise) * magnitude;
+        const auto falling = fall * level + (1.0f - fall) * magnitude;
+        return magnitude > level ? rising : falling;
+    }
+
+    inline float advancePhase (float phase, float increment) noexcept
+    {
+        const auto next = phase + increment;
+        return next >= 1.0f ? next - 1.0f : next;
+    }
 }
 
 /** Scratch for one run of samples, on the audio thread's stack. */
 struct PingPongDelayAudioProcessor::SampleRun
 {
     int count = 0;
-    alignas (32) int index[runLength];
-    alignas (32) int next[runLength];
-    alignas (32) float fraction[runLength];
+    float envelopeLevelAfter = 0.0f, lfoPhaseAfter = 0.0f;
     alignas (32) float dry[2][runLength];
     alignas (32) float wet[2][runLength];
-    alignas (32) float tone[2][runLength];
+    alignas (32) float envelope[runLength];
+    alignas (32) float lfoArgument[runLength];
+    alignas (32) float centre[runLength];
     alignas (32) float b0[runLength];
     alignas (32) float a1[runLength];
     alignas (32) float a2[runLength];
@@ -130,19 +144,12 @@ void PingPongDelayAudioProcessor::processLines (juce::AudioBuffer<float>& buffer
 
 void PingPongDelayAudioProcessor::advanceModulation (float leftWet, float lfo, float frequency) noexcept
 {
-    const auto level = std::abs (leftWet);
-    const auto k = level > envelopeLevel ? riseCoefficient : fallCoefficient;
-    envelopeLevel = k * envelopeLevel + (1.0f - k) * level;
+    envelopeLevel = followEnvelope (envelopeLevel, std::abs (leftWet), riseCoefficient, fallCoefficient);
 
-    const auto sine = 0.5f + 0.5f * FastMath::sinOfTurn (lfoTwoPi * lfoPhase);
-    const auto modulator = sine + (envelopeLevel - sine) * lfo;
-    filterFrequency = modulator * cutoffSpan + cutoffFloor;
+    const auto sine = 0.5f + 0.5f * FastMath::sinOfTurn (ToneSweep::lfoTwoPi * lfoPhase);
+    filterFrequency = ToneSweep::centreFrequency (sine, envelopeLevel, lfo);
 
-    lfoPhase = lfoPhase + inverseSampleRate * frequency;
-
-    if (lfoPhase >= 1.0f)
-        lfoPhase -= 1.0f;
-
+    lfoPhase = advancePhase (lfoPhase, inverseSampleRate * frequency);
     updateFilters();
 }
 
@@ -235,11 +242,12 @@ void PingPongDelayAudioProcessor::processMonoSamples (juce::AudioBuffer<float>& 
 }
 
 //==============================================================================
-// The run path: the same arithmetic in the same order for each sample, but done stage by stage
-// over a run, so that the costly filter design runs as vector code and only the follower, the
-// LFO phase and the filters' own recursion stay sample by sample. A run that the fast stages
-// cannot take (a read that meets the write position, a sweep outside their ranges) changes
-// nothing and is handed to the sample-by-sample path.
+// The run path: the same arithmetic in the same order for each sample, but in three passes over
+// a run. The first reads the lines and runs the follower and the LFO phase, the second designs
+// every sample's filter as vector code, the third filters and writes. Only the follower and the
+// filters' recursions stay serial, each with the other work of its pass to overlap. A run the
+// fast passes cannot take (a read that meets the write position, a sweep outside their ranges)
+// changes nothing and is handed to the sample-by-sample path.
 
 template <int numChannels>
 bool PingPongDelayAudioProcessor::processRun (juce::AudioBuffer<float>& buffer, int start, int count,
@@ -248,174 +256,116 @@ bool PingPongDelayAudioProcessor::processRun (juce::AudioBuffer<float>& buffer, 
     SampleRun run;
     run.count = count;
 
-    if (! findReadPositions (run, delaySamples))
+    if (! readRun<numChannels> (run, buffer, start, values, delaySamples))
         return false;
+
+    if (! ToneSweep::designRun (run.envelope, run.lfoArgument, count, values.lfo, radiansPerHertz,
+                                run.centre, run.b0, run.a1, run.a2))
+        return false;
+
+    envelopeLevel = run.envelopeLevelAfter;
+    lfoPhase = run.lfoPhaseAfter;
+    filterFrequency = run.centre[count - 1];
+    updateFilters();
+
+    filterAndWriteRun<numChannels> (run, buffer, start, values.feedback);
+    return true;
+}
+
+template <int numChannels>
+bool PingPongDelayAudioProcessor::readRun (SampleRun& run, const juce::AudioBuffer<float>& buffer, int start,
+                                           const BlockValues& values, float delaySamples) const noexcept
+{
+    const float* in[2] {};
+    const float* line[2] {};
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        in[channel] = buffer.getReadPointer (channel, start);
+        line[channel] = delayBuffer.getReadPointer (channel);
+    }
 
     // Stereo splits the input between the lines by the balance; mono takes it whole (times one, exactly).
     const float drySplit[2] { numChannels == 2 ? 1.0f - values.balance : 1.0f, values.balance };
 
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        const auto* in = buffer.getReadPointer (channel, start);
-
-        for (int j = 0; j < count; ++j)
-            run.dry[channel][j] = finiteOrSilence (in[j]) * drySplit[channel];
-
-        readLine (run, channel, values.mix);
-    }
-
-    if (! sweepToneStage (run, values))
-        return false;
-
-    filterRun<numChannels> (run);
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto* out = buffer.getWritePointer (channel, start);
-
-        for (int j = 0; j < count; ++j)
-            out[j] = run.tone[channel][j] * outputGain;
-    }
-
-    writeLines<numChannels> (run, values.feedback);
-    return true;
-}
-
-bool PingPongDelayAudioProcessor::findReadPositions (SampleRun& run, float delaySamples) const noexcept
-{
     const auto length = delayBufferLength;
     const auto lengthAsFloat = (float) length;
+    const auto phaseIncrement = inverseSampleRate * values.frequency;
     auto w = delayWritePosition;
-    auto readsPastTheWrite = false;
+    auto level = envelopeLevel;
+    auto phase = lfoPhase;
+    auto readMeetsWrite = false;
 
     for (int j = 0; j < run.count; ++j)
     {
         const auto readPosition = readPositionFor (w, delaySamples, lengthAsFloat);
         const auto r = (int) readPosition;
+        const auto n = nextPosition (r, length);
+        const auto fraction = readPosition - (float) r;
+        readMeetsWrite |= r == w;
 
-        readsPastTheWrite |= r == w;
-        run.index[j] = r;
-        run.next[j] = nextPosition (r, length);
-        run.fraction[j] = readPosition - (float) r;
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const auto dry = finiteOrSilence (in[channel][j]) * drySplit[channel];
+            const auto delayed = interpolate (line[channel], r, n, fraction);
+            run.dry[channel][j] = dry;
+            run.wet[channel][j] = dry + (delayed - dry) * values.mix;
+        }
+
+        level = followEnvelope (level, std::abs (run.wet[0][j]), riseCoefficient, fallCoefficient);
+        run.envelope[j] = level;
+        run.lfoArgument[j] = ToneSweep::lfoTwoPi * phase;
+        phase = advancePhase (phase, phaseIncrement);
         w = nextPosition (w, length);
     }
 
-    return ! readsPastTheWrite;
-}
-
-void PingPongDelayAudioProcessor::readLine (SampleRun& run, int channel, float mix) const noexcept
-{
-    const auto* line = delayBuffer.getReadPointer (channel);
-    const auto* dry = run.dry[channel];
-    auto* wet = run.wet[channel];
-
-    for (int j = 0; j < run.count; ++j)
-    {
-        const auto delayed = interpolate (line, run.index[j], run.next[j], run.fraction[j]);
-        wet[j] = dry[j] + (delayed - dry[j]) * mix;
-    }
-}
-
-bool PingPongDelayAudioProcessor::sweepToneStage (SampleRun& run, const BlockValues& values) noexcept
-{
-    const auto count = run.count;
-    float envelope[runLength], lfoArgument[runLength], frequency[runLength];
-    double angle[runLength];
-
-    // The follower and the LFO phase depend on the sample before: these stay serial.
-    auto level = envelopeLevel;
-    auto phase = lfoPhase;
-    const auto phaseIncrement = inverseSampleRate * values.frequency;
-
-    for (int j = 0; j < count; ++j)
-    {
-        const auto magnitude = std::abs (run.wet[0][j]);
-        const auto k = magnitude > level ? riseCoefficient : fallCoefficient;
-        level = k * level + (1.0f - k) * magnitude;
-        envelope[j] = level;
-
-        lfoArgument[j] = lfoTwoPi * phase;
-        phase = phase + phaseIncrement;
-
-        if (phase >= 1.0f)
-            phase -= 1.0f;
-    }
-
-    auto inRange = true;
-
-    for (int j = 0; j < count; ++j)
-    {
-        const auto argument = lfoArgument[j];
-        const auto sine = 0.5f + 0.5f * (float) FastMath::sinOfPositiveTurn ((double) argument);
-        const auto modulator = sine + (envelope[j] - sine) * values.lfo;
-        frequency[j] = modulator * cutoffSpan + cutoffFloor;
-        angle[j] = frequency[j] * radiansPerHertz;
-        inRange &= argument >= 0.0f && argument <= (float) FastMath::twoPi && angle[j] >= 0.0 && angle[j] <= FastMath::pi;
-    }
-
-    if (! inRange)
-        return false;
-
-    for (int j = 0; j < count; ++j)
-    {
-        const auto coefficients = ToneCoefficients::makeBandPassBelowNyquist (angle[j]);
-        run.b0[j] = coefficients.b0;
-        run.a1[j] = coefficients.a1;
-        run.a2[j] = coefficients.a2;
-    }
-
-    envelopeLevel = level;
-    lfoPhase = phase;
-    filterFrequency = frequency[count - 1];
-    updateFilters();
-    return true;
+    run.envelopeLevelAfter = level;
+    run.lfoPhaseAfter = phase;
+    return ! readMeetsWrite;
 }
 
 template <int numChannels>
-void PingPongDelayAudioProcessor::filterRun (SampleRun& run) noexcept
+void PingPongDelayAudioProcessor::filterAndWriteRun (const SampleRun& run, juce::AudioBuffer<float>& buffer, int start,
+                                                     float feedback) noexcept
 {
-    // Local copies keep the filters' state in registers; the channels interleave so that their
-    // two recursions overlap.
+    float* out[2] {};
+    float* line[2] {};
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        out[channel] = buffer.getWritePointer (channel, start);
+        line[channel] = delayBuffer.getWritePointer (channel);
+    }
+
+    // Local copies keep the filters' state in registers.
     std::array<ToneFilter, (size_t) numChannels> local;
     std::copy_n (filters.begin(), (size_t) numChannels, local.begin());
+
+    const auto length = delayBufferLength;
+    auto w = delayWritePosition;
 
     for (int j = 0; j < run.count; ++j)
     {
         // A band-pass has b1 = 0 and b2 = -b0 exactly, as the design rounds them.
         const auto b0 = run.b0[j], a1 = run.a1[j], a2 = run.a2[j];
+        float tone[2] {};
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
             const auto wet = run.wet[channel][j];
             const auto filtered = local[(size_t) channel].processSample (wet, b0, 0.0f, -b0, a1, a2);
-            run.tone[channel][j] = wet + (filtered - wet) * toneBlend;
+            tone[channel] = wet + (filtered - wet) * toneBlend;
+            out[channel][j] = tone[channel] * outputGain;
         }
+
+        // Each line takes its own dry input and the other side's tone: the ping-pong. A mono
+        // line feeds back into itself.
+        for (int channel = 0; channel < numChannels; ++channel)
+            line[channel][w] = finiteOrSilence (tone[numChannels - 1 - channel] * feedback + run.dry[channel][j]);
+
+        w = nextPosition (w, length);
     }
 
     std::copy (local.begin(), local.end(), filters.begin());
-}
-
-template <int numChannels>
-void PingPongDelayAudioProcessor::writeLines (const SampleRun& run, float feedback) noexcept
-{
-    // Each line takes its own dry input and the other side's tone: the ping-pong. A mono line
-    // feeds back into itself.
-    const auto length = delayBufferLength;
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto* line = delayBuffer.getWritePointer (channel);
-        const auto* crossedTone = run.tone[numChannels - 1 - channel];
-        const auto* dry = run.dry[channel];
-        auto w = delayWritePosition;
-
-        for (int j = 0; j < run.count; ++j)
-        {
-            line[w] = finiteOrSilence (crossedTone[j] * feedback + dry[j]);
-            w = nextPosition (w, length);
-        }
-    }
-
-    auto w = delayWritePosition + run.count;
-    delayWritePosition = w >= length ? w - length : w;
+    delayWritePosition = w;
 }

@@ -54,23 +54,32 @@ bool isValidUtf8 (const juce::uint8* text, size_t numBytes) noexcept
     return true;
 }
 
-bool containsDocumentType (const juce::uint8* text, size_t numBytes) noexcept
+namespace
 {
-    // Matched in any letter case: nothing the plug-in writes comes close, so refusing more costs nothing.
-    static constexpr char declaration[] = "<!doctype";
-    constexpr auto declarationLength = sizeof (declaration) - 1;
-
-    for (size_t i = 0; i + declarationLength <= numBytes; ++i)
+    bool startsWithIgnoringCase (const juce::uint8* text, size_t numBytes, const char* prefix) noexcept
     {
-        size_t matched = 0;
+        for (size_t i = 0; prefix[i] != 0; ++i)
+            if (i >= numBytes || std::tolower (text[i]) != (unsigned char) prefix[i])
+                return false;
 
-        while (matched < declarationLength
-               && std::tolower (text[i + matched]) == (unsigned char) declaration[matched])
-            ++matched;
-
-        if (matched == declarationLength)
-            return true;
+        return true;
     }
+}
+
+bool hasMarkupTheParserMishandles (const juce::uint8* text, size_t numBytes) noexcept
+{
+    // The declaration "<?xml ... ?>" may open the text; it is where the plug-in writes its only one.
+    size_t i = 0;
+
+    while (i < numBytes && std::isspace (text[i]))
+        ++i;
+
+    if (startsWithIgnoringCase (text + i, numBytes - i, "<?"))
+        for (i += 2; i < numBytes && ! startsWithIgnoringCase (text + i, numBytes - i, "?>"); ++i) {}
+
+    for (; i < numBytes; ++i)
+        if (startsWithIgnoringCase (text + i, numBytes - i, "<?") || startsWithIgnoringCase (text + i, numBytes - i, "<!doctype"))
+            return true;
 
     return false;
 }
@@ -96,7 +105,7 @@ std::unique_ptr<juce::XmlElement> readSavedStateXml (const void* data, int sizeI
     const auto* terminator = static_cast<const juce::uint8*> (std::memchr (text, 0, available));
     const auto numBytes = terminator != nullptr ? (size_t) (terminator - text) : available;
 
-    if (numBytes == 0 || ! isValidUtf8 (text, numBytes) || containsDocumentType (text, numBytes))
+    if (numBytes == 0 || ! isValidUtf8 (text, numBytes) || hasMarkupTheParserMishandles (text, numBytes))
         return {};
 
     return juce::parseXML (juce::String::fromUTF8 (reinterpret_cast<const char*> (text), (int) numBytes));

@@ -5,14 +5,16 @@
 /** Reads the XML out of a saved-state block ("VC2!", the text's length, the UTF-8 text, a zero
     byte), with the same checks as juce::AudioProcessor::getXmlFromBinary, plus two: the text
     must be valid UTF-8, since the framework's XML parser reads past the end of its buffer on
-    some malformed sequences, and it must not declare a document type. A host hands us whatever
+    some malformed sequences, and it must not hold markup that the parser mishandles. A host hands us whatever
     bytes its project file holds. Returns nullptr for any damaged block. */
 std::unique_ptr<juce::XmlElement> readSavedStateXml (const void* data, int sizeInBytes);
 
-/** True if the text declares a document type. The plug-in never writes one, and the framework's
-    parser expands the entities a declaration defines without any limit, so a few hundred bytes
-    could make it build gigabytes of text and freeze the host, or slip values past the checks. */
-bool containsDocumentType (const juce::uint8* text, size_t numBytes) noexcept;
+/** True if the text holds markup that the plug-in never writes and that the framework's parser
+    mishandles: a document type declaration, whose entities it expands without any limit (a few
+    hundred bytes could build gigabytes of text or slip values past the checks), or a processing
+    instruction after the opening XML declaration, which sends it into an endless loop when text
+    follows it inside an element. */
+bool hasMarkupTheParserMishandles (const juce::uint8* text, size_t numBytes) noexcept;
 
 /** Strict UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing above U+10FFFF. */
 bool isValidUtf8 (const juce::uint8* text, size_t numBytes) noexcept;

@@ -179,6 +179,8 @@ TEST (SavedState, DamagedBlocksChangeNothing)
 
     cases.emplace_back ("document type expanding without bound", withDocumentType (doubling, "0.5\"/>&e16;<X a=\"1"));
 
+    cases.emplace_back ("a second processing instruction", makeBlock (replaced (withMixChanged, "?> ", "?><?other?> ")));
+
     auto cutShort = makeBlock (withMixChanged);   // the length promises more than the data holds
     cutShort.setSize (cutShort.getSize() - 40);
     cases.emplace_back ("text cut by the end of the data", cutShort);
@@ -305,6 +307,24 @@ TEST (SavedState, UnreadableValuesCountAsAbsent)
     restore (p.processor, makeBlock (replaced (freshStateXml, "<PARAM id=\"bypass\" value=\"0.0\"/>", "<PARAM id=\"bypass\" value=\"inf\"/>")));
     EXPECT_FLOAT_EQ (p.get ("bypass"), 0.0f);
     EXPECT_FALSE (p.processor.bypassed.load());
+}
+
+TEST (SavedState, MarkupTheParserMishandlesIsFound)
+{
+    struct Case { std::string text; bool found; };
+    const Case cases[] = {
+        { freshStateXml, false },
+        { std::string ("\n  ") + freshStateXml, false },
+        { "<R a=\"1\">text &lt;? and &lt;!DOCTYPE as escaped text</R>", false },
+        { "<?xml version=\"1.0\"?> <R><?pi?>text</R>", true },         // the parser never gets past this
+        { "<R><?pi?></R>", true },
+        { "<?xml version=\"1.0\"?><!DOCTYPE R [<!ENTITY e \"x\">]><R/>", true },
+        { "<!doctype R><R/>", true },
+        { "<?xml version=\"1.0\"", false },                            // unterminated: the parser refuses it
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (hasMarkupTheParserMishandles (reinterpret_cast<const juce::uint8*> (c.text.data()), c.text.size()), c.found) << c.text;
 }
 
 TEST (SavedState, Utf8Validation)
