@@ -110,10 +110,13 @@ private:
 
     template <int numChannels>
     bool processRun (juce::AudioBuffer<float>& buffer, int start, int count, const BlockValues& values, float delaySamples) noexcept;
+    bool findReadPositions (SampleRun& run, float delaySamples) const noexcept;
     template <int numChannels>
-    bool readRun (SampleRun& run, const juce::AudioBuffer<float>& buffer, int start, const BlockValues& values, float delaySamples) const noexcept;
+    void readRun (SampleRun& run, const juce::AudioBuffer<float>& buffer, int start, const BlockValues& values) const noexcept;
     template <int numChannels>
-    void filterAndWriteRun (const SampleRun& run, juce::AudioBuffer<float>& buffer, int start, float feedback) noexcept;
+    void filterRun (SampleRun& run) noexcept;
+    template <int numChannels>
+    void writeRun (const SampleRun& run, juce::AudioBuffer<float>& buffer, int start, float feedback) noexcept;
 
     void keepParametersMissingFrom (juce::ValueTree& restored) const;
     static void dropUnreadableValues (juce::ValueTree& restored);

@@ -64,8 +64,13 @@ struct PingPongDelayAudioProcessor::SampleRun
 {
     int count = 0;
     float envelopeLevelAfter = 0.0f, lfoPhaseAfter = 0.0f;
+    alignas (32) int index[runLength];
+    alignas (32) int next[runLength];
+    alignas (32) float fraction[runLength];
     alignas (32) float dry[2][runLength];
     alignas (32) float wet[2][runLength];
+    alignas (32) float filtered[2][runLength];
+    alignas (32) float tone[2][runLength];
     alignas (32) float envelope[runLength];
     alignas (32) float lfoArgument[runLength];
     alignas (32) float centre[runLength];
@@ -242,11 +247,10 @@ void PingPongDelayAudioProcessor::processMonoSamples (juce::AudioBuffer<float>& 
 }
 
 //==============================================================================
-// The run path: the same arithmetic in the same order for each sample, but in three passes over
-// a run. The first reads the lines and runs the follower and the LFO phase, the second designs
-// every sample's filter as vector code, the third filters and writes. Only the follower and the
-// filters' recursions stay serial, each with the other work of its pass to overlap. A run the
-// fast passes cannot take (a read that meets the write position, a sweep outside their ranges)
+// The run path: the same arithmetic in the same order for each sample, but pass by pass over a
+// run, so that everything except the follower, the LFO phase and the filters' recursions runs
+// as vector code, and those serial chains run in short loops of their own. A run the fast
+// passes cannot take (a read that meets the write position, a sweep outside their ranges)
 // changes nothing and is handed to the sample-by-sample path.
 
 template <int numChannels>
@@ -256,8 +260,10 @@ bool PingPongDelayAudioProcessor::processRun (juce::AudioBuffer<float>& buffer, 
     SampleRun run;
     run.count = count;
 
-    if (! readRun<numChannels> (run, buffer, start, values, delaySamples))
+    if (! findReadPositions (run, delaySamples))
         return false;
+
+    readRun<numChannels> (run, buffer, start, values);
 
     if (! ToneSweep::designRun (run.envelope, run.lfoArgument, count, values.lfo, radiansPerHertz,
                                 run.centre, run.b0, run.a1, run.a2))
@@ -268,104 +274,132 @@ bool PingPongDelayAudioProcessor::processRun (juce::AudioBuffer<float>& buffer, 
     filterFrequency = run.centre[count - 1];
     updateFilters();
 
-    filterAndWriteRun<numChannels> (run, buffer, start, values.feedback);
+    filterRun<numChannels> (run);
+    writeRun<numChannels> (run, buffer, start, values.feedback);
     return true;
 }
 
-template <int numChannels>
-bool PingPongDelayAudioProcessor::readRun (SampleRun& run, const juce::AudioBuffer<float>& buffer, int start,
-                                           const BlockValues& values, float delaySamples) const noexcept
+bool PingPongDelayAudioProcessor::findReadPositions (SampleRun& run, float delaySamples) const noexcept
 {
-    const float* in[2] {};
-    const float* line[2] {};
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        in[channel] = buffer.getReadPointer (channel, start);
-        line[channel] = delayBuffer.getReadPointer (channel);
-    }
-
-    // Stereo splits the input between the lines by the balance; mono takes it whole (times one, exactly).
-    const float drySplit[2] { numChannels == 2 ? 1.0f - values.balance : 1.0f, values.balance };
-
     const auto length = delayBufferLength;
     const auto lengthAsFloat = (float) length;
-    const auto phaseIncrement = inverseSampleRate * values.frequency;
-    auto w = delayWritePosition;
-    auto level = envelopeLevel;
-    auto phase = lfoPhase;
-    auto readMeetsWrite = false;
+    const auto firstWrite = delayWritePosition;
+    auto readsMeetingTheWrite = 0;
 
     for (int j = 0; j < run.count; ++j)
     {
+        const auto unwrapped = firstWrite + j;   // a run is far shorter than the line: one wrap at most
+        const auto w = unwrapped >= length ? unwrapped - length : unwrapped;
         const auto readPosition = readPositionFor (w, delaySamples, lengthAsFloat);
         const auto r = (int) readPosition;
-        const auto n = nextPosition (r, length);
-        const auto fraction = readPosition - (float) r;
-        readMeetsWrite |= r == w;
 
-        for (int channel = 0; channel < numChannels; ++channel)
+        run.index[j] = r;
+        run.next[j] = r + 1 == length ? 0 : r + 1;
+        run.fraction[j] = readPosition - (float) r;
+        readsMeetingTheWrite += r == w ? 1 : 0;
+    }
+
+    return readsMeetingTheWrite == 0;
+}
+
+template <int numChannels>
+void PingPongDelayAudioProcessor::readRun (SampleRun& run, const juce::AudioBuffer<float>& buffer, int start,
+                                           const BlockValues& values) const noexcept
+{
+    // Stereo splits the input between the lines by the balance; mono takes it whole (times one, exactly).
+    const float drySplit[2] { numChannels == 2 ? 1.0f - values.balance : 1.0f, values.balance };
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const auto* in = buffer.getReadPointer (channel, start);
+        const auto* line = delayBuffer.getReadPointer (channel);
+        auto* dry = run.dry[channel];
+        auto* wet = run.wet[channel];
+
+        for (int j = 0; j < run.count; ++j)
+            dry[j] = finiteOrSilence (in[j]) * drySplit[channel];
+
+        for (int j = 0; j < run.count; ++j)
         {
-            const auto dry = finiteOrSilence (in[channel][j]) * drySplit[channel];
-            const auto delayed = interpolate (line[channel], r, n, fraction);
-            run.dry[channel][j] = dry;
-            run.wet[channel][j] = dry + (delayed - dry) * values.mix;
+            const auto delayed = interpolate (line, run.index[j], run.next[j], run.fraction[j]);
+            wet[j] = dry[j] + (delayed - dry[j]) * values.mix;
         }
+    }
 
+    // The serial part: the follower listens to the left line, and the LFO phase moves on.
+    const auto phaseIncrement = inverseSampleRate * values.frequency;
+    auto level = envelopeLevel;
+    auto phase = lfoPhase;
+
+    for (int j = 0; j < run.count; ++j)
+    {
         level = followEnvelope (level, std::abs (run.wet[0][j]), riseCoefficient, fallCoefficient);
         run.envelope[j] = level;
         run.lfoArgument[j] = ToneSweep::lfoTwoPi * phase;
         phase = advancePhase (phase, phaseIncrement);
-        w = nextPosition (w, length);
     }
 
     run.envelopeLevelAfter = level;
     run.lfoPhaseAfter = phase;
-    return ! readMeetsWrite;
 }
 
 template <int numChannels>
-void PingPongDelayAudioProcessor::filterAndWriteRun (const SampleRun& run, juce::AudioBuffer<float>& buffer, int start,
-                                                     float feedback) noexcept
+void PingPongDelayAudioProcessor::filterRun (SampleRun& run) noexcept
 {
-    float* out[2] {};
-    float* line[2] {};
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        out[channel] = buffer.getWritePointer (channel, start);
-        line[channel] = delayBuffer.getWritePointer (channel);
-    }
-
-    // Local copies keep the filters' state in registers.
+    // Local copies keep the filters' state in registers; the channels' two recursions interleave.
     std::array<ToneFilter, (size_t) numChannels> local;
     std::copy_n (filters.begin(), (size_t) numChannels, local.begin());
-
-    const auto length = delayBufferLength;
-    auto w = delayWritePosition;
 
     for (int j = 0; j < run.count; ++j)
     {
         // A band-pass has b1 = 0 and b2 = -b0 exactly, as the design rounds them.
         const auto b0 = run.b0[j], a1 = run.a1[j], a2 = run.a2[j];
-        float tone[2] {};
 
         for (int channel = 0; channel < numChannels; ++channel)
-        {
-            const auto wet = run.wet[channel][j];
-            const auto filtered = local[(size_t) channel].processSample (wet, b0, 0.0f, -b0, a1, a2);
-            tone[channel] = wet + (filtered - wet) * toneBlend;
-            out[channel][j] = tone[channel] * outputGain;
-        }
-
-        // Each line takes its own dry input and the other side's tone: the ping-pong. A mono
-        // line feeds back into itself.
-        for (int channel = 0; channel < numChannels; ++channel)
-            line[channel][w] = finiteOrSilence (tone[numChannels - 1 - channel] * feedback + run.dry[channel][j]);
-
-        w = nextPosition (w, length);
+            run.filtered[channel][j] = local[(size_t) channel].processSample (run.wet[channel][j], b0, 0.0f, -b0, a1, a2);
     }
 
     std::copy (local.begin(), local.end(), filters.begin());
-    delayWritePosition = w;
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const auto* wet = run.wet[channel];
+        const auto* filtered = run.filtered[channel];
+        auto* tone = run.tone[channel];
+
+        for (int j = 0; j < run.count; ++j)
+            tone[j] = wet[j] + (filtered[j] - wet[j]) * toneBlend;
+    }
+}
+
+template <int numChannels>
+void PingPongDelayAudioProcessor::writeRun (const SampleRun& run, juce::AudioBuffer<float>& buffer, int start,
+                                            float feedback) noexcept
+{
+    const auto length = delayBufferLength;
+    const auto firstWrite = delayWritePosition;
+    const auto beforeWrap = juce::jmin (run.count, length - firstWrite);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* out = buffer.getWritePointer (channel, start);
+
+        for (int j = 0; j < run.count; ++j)
+            out[j] = run.tone[channel][j] * outputGain;
+
+        // Each line takes its own dry input and the other side's tone: the ping-pong. A mono
+        // line feeds back into itself. Written in the two stretches either side of the wrap.
+        auto* line = delayBuffer.getWritePointer (channel);
+        const auto* crossedTone = run.tone[numChannels - 1 - channel];
+        const auto* dry = run.dry[channel];
+
+        for (int j = 0; j < beforeWrap; ++j)
+            line[firstWrite + j] = finiteOrSilence (crossedTone[j] * feedback + dry[j]);
+
+        for (int j = beforeWrap; j < run.count; ++j)
+            line[j - beforeWrap] = finiteOrSilence (crossedTone[j] * feedback + dry[j]);
+    }
+
+    const auto w = firstWrite + run.count;
+    delayWritePosition = w >= length ? w - length : w;
 }
