@@ -16,7 +16,7 @@ namespace
 
     // Samples processed stage by stage as one run: enough for the vector units to pay off, few
     // enough that the run's scratch stays in the first-level cache.
-    constexpr int runLength = 32;
+    constexpr int runLength = 64;
     static_assert (runLength <= ToneSweep::longestRun);
 
     // Non-finite samples enter the delay path as silence, so one bad sample cannot poison the
@@ -352,11 +352,10 @@ void PingPongDelayAudioProcessor::filterRun (SampleRun& run) noexcept
 
     for (int j = 0; j < run.count; ++j)
     {
-        // A band-pass has b1 = 0 and b2 = -b0 exactly, as the design rounds them.
-        const auto b0 = run.b0[j], a1 = run.a1[j], a2 = run.a2[j];
-
+        // The design rounds b1 to 0 and b2 to -b0 exactly. A wet sample that overflowed leaves
+        // this form and the general one both non-finite, until the block's overflow recovery.
         for (int channel = 0; channel < numChannels; ++channel)
-            run.filtered[channel][j] = local[(size_t) channel].processSample (run.wet[channel][j], b0, 0.0f, -b0, a1, a2);
+            run.filtered[channel][j] = local[(size_t) channel].processBandPassSample (run.wet[channel][j], run.b0[j], run.a1[j], run.a2[j]);
     }
 
     std::copy (local.begin(), local.end(), filters.begin());

@@ -36,6 +36,22 @@ struct ToneFilter
         return out;
     }
 
+    /** The same for a band-pass (c1 = 0, c2 = -c0) fed a finite sample. Then c1 * in is a zero
+        that drops out of v1 exactly (outputs equal bit for bit: only the sign of a zero state
+        can differ, and the snap to zero erases it), which takes an operation off the chain
+        that each sample waits for. */
+    float processBandPassSample (float in, float c0, float d1, float d2) noexcept
+    {
+        auto out = c0 * in + v1;
+
+        if (! (out < -1.0e-8f || out > 1.0e-8f))
+            out = 0.0f;
+
+        v1 = v2 - d1 * out;
+        v2 = -c0 * in - d2 * out;
+        return out;
+    }
+
     /** A stable filter only loses its state to an overflow fed in from outside; this puts it back to silence. */
     void resetIfNotFinite() noexcept
     {
