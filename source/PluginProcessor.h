@@ -102,19 +102,29 @@ private:
 
     void resetToneStage() noexcept;
     void processLines (juce::AudioBuffer<float>& buffer, int numLines, const BlockValues& values, float delaySamples) noexcept;
+    void processSamples (int numChannels, juce::AudioBuffer<float>& buffer, int start, int count, const BlockValues& values, float delaySamples) noexcept;
     void processStereoSamples (juce::AudioBuffer<float>& buffer, int start, int count, const BlockValues& values, float delaySamples) noexcept;
     void processMonoSamples (juce::AudioBuffer<float>& buffer, int start, int count, const BlockValues& values, float delaySamples) noexcept;
     void recoverFromOverflow() noexcept;
 
     struct SampleRun;
+    struct Follower;
 
     template <int numChannels>
-    bool processRun (juce::AudioBuffer<float>& buffer, int start, int count, const BlockValues& values, float delaySamples) noexcept;
-    bool findReadPositions (SampleRun& run, float delaySamples) const noexcept;
+    void processRuns (juce::AudioBuffer<float>& buffer, const BlockValues& values, float delaySamples) noexcept;
+    bool findReadPositions (SampleRun& run, int count, int firstWrite, float delaySamples) const noexcept;
     template <int numChannels>
-    void readRun (SampleRun& run, const juce::AudioBuffer<float>& buffer, int start, const BlockValues& values) const noexcept;
+    void readDry (SampleRun& run, const juce::AudioBuffer<float>& buffer, int start, const BlockValues& values) const noexcept;
     template <int numChannels>
-    void filterRun (SampleRun& run) noexcept;
+    void readLines (SampleRun& run, const BlockValues& values, float levelBefore, float phaseBefore) const noexcept;
+    template <int numChannels>
+    static void readSample (SampleRun& run, const float* const* lines, float mix, Follower& follower, int j) noexcept;
+    template <int numChannels>
+    void readRun (SampleRun& run, const juce::AudioBuffer<float>& buffer, int start, const BlockValues& values,
+                  float levelBefore, float phaseBefore) const noexcept;
+    bool designRun (SampleRun& run, const BlockValues& values) noexcept;
+    template <int numChannels>
+    void filterRun (SampleRun& run, SampleRun* runToRead, const BlockValues& values) noexcept;
     template <int numChannels>
     void writeRun (const SampleRun& run, juce::AudioBuffer<float>& buffer, int start, float feedback) noexcept;
 

@@ -122,26 +122,19 @@ void PingPongDelayAudioProcessor::recoverFromOverflow() noexcept
 void PingPongDelayAudioProcessor::processLines (juce::AudioBuffer<float>& buffer, int numLines,
                                                 const BlockValues& values, float delaySamples) noexcept
 {
-    // A run reads only samples written before it starts, which a delay longer than the run
-    // guarantees; shorter delays take the sample-by-sample path, which gives the same output.
-    const auto runsArePossible = delaySamples >= (float) (runLength + 2);
-    const auto numSamples = buffer.getNumSamples();
+    if (numLines >= 2)
+        processRuns<2> (buffer, values, delaySamples);
+    else
+        processRuns<1> (buffer, values, delaySamples);
+}
 
-    for (int start = 0; start < numSamples; start += runLength)
-    {
-        const auto count = juce::jmin (runLength, numSamples - start);
-
-        if (numLines >= 2)
-        {
-            if (! (runsArePossible && processRun<2> (buffer, start, count, values, delaySamples)))
-                processStereoSamples (buffer, start, count, values, delaySamples);
-        }
-        else
-        {
-            if (! (runsArePossible && processRun<1> (buffer, start, count, values, delaySamples)))
-                processMonoSamples (buffer, start, count, values, delaySamples);
-        }
-    }
+void PingPongDelayAudioProcessor::processSamples (int numChannels, juce::AudioBuffer<float>& buffer, int start, int count,
+                                                  const BlockValues& values, float delaySamples) noexcept
+{
+    if (numChannels >= 2)
+        processStereoSamples (buffer, start, count, values, delaySamples);
+    else
+        processMonoSamples (buffer, start, count, values, delaySamples);
 }
 
 //==============================================================================
@@ -248,45 +241,81 @@ void PingPongDelayAudioProcessor::processMonoSamples (juce::AudioBuffer<float>& 
 
 //==============================================================================
 // The run path: the same arithmetic in the same order for each sample, but pass by pass over a
-// run, so that everything except the follower, the LFO phase and the filters' recursions runs
-// as vector code, and those serial chains run in short loops of their own. A run the fast
+// run of samples, so that everything except the follower, the LFO phase and the filters'
+// recursions runs as vector code. The filters of one run are also interleaved with the reading
+// of the next, so that the follower's chain and the filters' chains overlap. A run the fast
 // passes cannot take (a read that meets the write position, a sweep outside their ranges)
 // changes nothing and is handed to the sample-by-sample path.
 
-template <int numChannels>
-bool PingPongDelayAudioProcessor::processRun (juce::AudioBuffer<float>& buffer, int start, int count,
-                                              const BlockValues& values, float delaySamples) noexcept
+/** The follower's level and the LFO's phase as a run's reading carries them from sample to sample. */
+struct PingPongDelayAudioProcessor::Follower
 {
-    SampleRun run;
-    run.count = count;
+    float level, phase, phaseIncrement, rise, fall;
+};
 
-    if (! findReadPositions (run, delaySamples))
-        return false;
+template <int numChannels>
+void PingPongDelayAudioProcessor::processRuns (juce::AudioBuffer<float>& buffer, const BlockValues& values, float delaySamples) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
 
-    readRun<numChannels> (run, buffer, start, values);
+    // A run is read while the run before it is filtered, before that one writes: a delay longer
+    // than two runs keeps every read clear of those writes.
+    if (delaySamples < (float) (2 * runLength + 2))
+    {
+        processSamples (numChannels, buffer, 0, numSamples, values, delaySamples);
+        return;
+    }
 
-    if (! ToneSweep::designRun (run.envelope, run.lfoArgument, count, values.lfo, radiansPerHertz,
-                                run.centre, run.b0, run.a1, run.a2))
-        return false;
+    SampleRun runs[2];
+    auto* current = &runs[0];
+    auto* next = &runs[1];
+    auto currentIsRead = false;
 
-    envelopeLevel = run.envelopeLevelAfter;
-    lfoPhase = run.lfoPhaseAfter;
-    filterFrequency = run.centre[count - 1];
-    updateFilters();
+    for (int start = 0; start < numSamples;)
+    {
+        const auto count = juce::jmin (runLength, numSamples - start);
 
-    filterRun<numChannels> (run);
-    writeRun<numChannels> (run, buffer, start, values.feedback);
-    return true;
+        if (! currentIsRead)
+        {
+            currentIsRead = findReadPositions (*current, count, delayWritePosition, delaySamples);
+
+            if (currentIsRead)
+                readRun<numChannels> (*current, buffer, start, values, envelopeLevel, lfoPhase);
+        }
+
+        if (! (currentIsRead && designRun (*current, values)))
+        {
+            processSamples (numChannels, buffer, start, count, values, delaySamples);
+            currentIsRead = false;
+            start += count;
+            continue;
+        }
+
+        const auto nextStart = start + count;
+        const auto nextWrite = (delayWritePosition + count) % delayBufferLength;
+        const auto nextIsRead = nextStart < numSamples
+                                  && findReadPositions (*next, juce::jmin (runLength, numSamples - nextStart), nextWrite, delaySamples);
+
+        if (nextIsRead)
+            readDry<numChannels> (*next, buffer, nextStart, values);
+
+        filterRun<numChannels> (*current, nextIsRead ? next : nullptr, values);
+        writeRun<numChannels> (*current, buffer, start, values.feedback);
+
+        std::swap (current, next);
+        currentIsRead = nextIsRead;
+        start = nextStart;
+    }
 }
 
-bool PingPongDelayAudioProcessor::findReadPositions (SampleRun& run, float delaySamples) const noexcept
+bool PingPongDelayAudioProcessor::findReadPositions (SampleRun& run, int count, int firstWrite, float delaySamples) const noexcept
 {
     const auto length = delayBufferLength;
     const auto lengthAsFloat = (float) length;
-    const auto firstWrite = delayWritePosition;
     auto readsMeetingTheWrite = 0;
+    run.count = count;
 
-    for (int j = 0; j < run.count; ++j)
+    for (int j = 0; j < count; ++j)
     {
         const auto unwrapped = firstWrite + j;   // a run is far shorter than the line: one wrap at most
         const auto w = unwrapped >= length ? unwrapped - length : unwrapped;
@@ -303,7 +332,7 @@ bool PingPongDelayAudioProcessor::findReadPositions (SampleRun& run, float delay
 }
 
 template <int numChannels>
-void PingPongDelayAudioProcessor::readRun (SampleRun& run, const juce::AudioBuffer<float>& buffer, int start,
+void PingPongDelayAudioProcessor::readDry (SampleRun& run, const juce::AudioBuffer<float>& buffer, int start,
                                            const BlockValues& values) const noexcept
 {
     // Stereo splits the input between the lines by the balance; mono takes it whole (times one, exactly).
@@ -312,51 +341,110 @@ void PingPongDelayAudioProcessor::readRun (SampleRun& run, const juce::AudioBuff
     for (int channel = 0; channel < numChannels; ++channel)
     {
         const auto* in = buffer.getReadPointer (channel, start);
-        const auto* line = delayBuffer.getReadPointer (channel);
         auto* dry = run.dry[channel];
-        auto* wet = run.wet[channel];
 
         for (int j = 0; j < run.count; ++j)
             dry[j] = finiteOrSilence (in[j]) * drySplit[channel];
-
-        for (int j = 0; j < run.count; ++j)
-        {
-            const auto delayed = interpolate (line, run.index[j], run.next[j], run.fraction[j]);
-            wet[j] = dry[j] + (delayed - dry[j]) * values.mix;
-        }
     }
+}
 
-    // The serial part: the follower listens to the left line, and the LFO phase moves on.
-    const auto phaseIncrement = inverseSampleRate * values.frequency;
-    auto level = envelopeLevel;
-    auto phase = lfoPhase;
-
-    for (int j = 0; j < run.count; ++j)
+/** One sample of a run's reading: the delayed samples, the wet mix, the follower and the LFO phase. */
+template <int numChannels>
+inline void PingPongDelayAudioProcessor::readSample (SampleRun& run, const float* const* lines, float mix,
+                                                     Follower& follower, int j) noexcept
+{
+    for (int channel = 0; channel < numChannels; ++channel)
     {
-        level = followEnvelope (level, std::abs (run.wet[0][j]), riseCoefficient, fallCoefficient);
-        run.envelope[j] = level;
-        run.lfoArgument[j] = ToneSweep::lfoTwoPi * phase;
-        phase = advancePhase (phase, phaseIncrement);
+        const auto dry = run.dry[channel][j];
+        const auto delayed = interpolate (lines[channel], run.index[j], run.next[j], run.fraction[j]);
+        run.wet[channel][j] = dry + (delayed - dry) * mix;
     }
 
-    run.envelopeLevelAfter = level;
-    run.lfoPhaseAfter = phase;
+    // The follower listens to the left line.
+    follower.level = followEnvelope (follower.level, std::abs (run.wet[0][j]), follower.rise, follower.fall);
+    run.envelope[j] = follower.level;
+    run.lfoArgument[j] = ToneSweep::lfoTwoPi * follower.phase;
+    follower.phase = advancePhase (follower.phase, follower.phaseIncrement);
 }
 
 template <int numChannels>
-void PingPongDelayAudioProcessor::filterRun (SampleRun& run) noexcept
+void PingPongDelayAudioProcessor::readLines (SampleRun& run, const BlockValues& values, float levelBefore, float phaseBefore) const noexcept
+{
+    const float* lines[2] {};
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        lines[channel] = delayBuffer.getReadPointer (channel);
+
+    Follower follower { levelBefore, phaseBefore, inverseSampleRate * values.frequency, riseCoefficient, fallCoefficient };
+
+    for (int j = 0; j < run.count; ++j)
+        readSample<numChannels> (run, lines, values.mix, follower, j);
+
+    run.envelopeLevelAfter = follower.level;
+    run.lfoPhaseAfter = follower.phase;
+}
+
+template <int numChannels>
+void PingPongDelayAudioProcessor::readRun (SampleRun& run, const juce::AudioBuffer<float>& buffer, int start,
+                                           const BlockValues& values, float levelBefore, float phaseBefore) const noexcept
+{
+    readDry<numChannels> (run, buffer, start, values);
+    readLines<numChannels> (run, values, levelBefore, phaseBefore);
+}
+
+bool PingPongDelayAudioProcessor::designRun (SampleRun& run, const BlockValues& values) noexcept
+{
+    if (! ToneSweep::designRun (run.envelope, run.lfoArgument, run.count, values.lfo, radiansPerHertz,
+                                run.centre, run.b0, run.a1, run.a2))
+        return false;
+
+    envelopeLevel = run.envelopeLevelAfter;
+    lfoPhase = run.lfoPhaseAfter;
+    filterFrequency = run.centre[run.count - 1];
+    updateFilters();
+    return true;
+}
+
+template <int numChannels>
+void PingPongDelayAudioProcessor::filterRun (SampleRun& run, SampleRun* runToRead, const BlockValues& values) noexcept
 {
     // Local copies keep the filters' state in registers; the channels' two recursions interleave.
     std::array<ToneFilter, (size_t) numChannels> local;
     std::copy_n (filters.begin(), (size_t) numChannels, local.begin());
 
-    for (int j = 0; j < run.count; ++j)
+    const auto filterSample = [&] (int j)
     {
         // The design rounds b1 to 0 and b2 to -b0 exactly. A wet sample that overflowed leaves
         // this form and the general one both non-finite, until the block's overflow recovery.
         for (int channel = 0; channel < numChannels; ++channel)
             run.filtered[channel][j] = local[(size_t) channel].processBandPassSample (run.wet[channel][j], run.b0[j], run.a1[j], run.a2[j]);
+    };
+
+    int j = 0;
+
+    if (runToRead != nullptr)
+    {
+        // The next run's reading shares this loop: its follower's chain overlaps the filters'.
+        const float* lines[2] {};
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            lines[channel] = delayBuffer.getReadPointer (channel);
+
+        Follower follower { run.envelopeLevelAfter, run.lfoPhaseAfter, inverseSampleRate * values.frequency,
+                            riseCoefficient, fallCoefficient };
+
+        for (; j < runToRead->count; ++j)
+        {
+            filterSample (j);
+            readSample<numChannels> (*runToRead, lines, values.mix, follower, j);
+        }
+
+        runToRead->envelopeLevelAfter = follower.level;
+        runToRead->lfoPhaseAfter = follower.phase;
     }
+
+    for (; j < run.count; ++j)
+        filterSample (j);
 
     std::copy (local.begin(), local.end(), filters.begin());
 
@@ -366,11 +454,10 @@ void PingPongDelayAudioProcessor::filterRun (SampleRun& run) noexcept
         const auto* filtered = run.filtered[channel];
         auto* tone = run.tone[channel];
 
-        for (int j = 0; j < run.count; ++j)
-            tone[j] = wet[j] + (filtered[j] - wet[j]) * toneBlend;
+        for (int k = 0; k < run.count; ++k)
+            tone[k] = wet[k] + (filtered[k] - wet[k]) * toneBlend;
     }
 }
-
 template <int numChannels>
 void PingPongDelayAudioProcessor::writeRun (const SampleRun& run, juce::AudioBuffer<float>& buffer, int start,
                                             float feedback) noexcept

@@ -2,6 +2,7 @@
 #include "ProcessorHarness.h"
 #include "ReferencePingPong.h"
 #include "SyncDivisions.h"
+#include "ToneSweep.h"
 
 #include <gtest/gtest.h>
 
@@ -384,7 +385,10 @@ INSTANTIATE_TEST_SUITE_P (Engine, MatchesRecipe, testing::Values (
     RecipeCase { 1000.0,  2, { 0.3f, 0.1005f, 0.8f, 0.3f, 3.0f, 0.7f }, 14000, 97 },          // fractional delay, line of 5001 wraps twice
     RecipeCase { 44100.0, 2, { 0.6f, 0.0123f, 0.7f, 0.8f, 2.0f, 0.5f }, 30000, 256 },
     RecipeCase { 48000.0, 1, { 1.0f, 0.0131f, 0.6f, 0.5f, 1.0f, 0.6f }, 30000, 64 },          // mono line feeding itself
-    RecipeCase { 96000.0, 2, { 1.0f, 0.4f, 0.9f, 1.0f, 5.0f, 1.0f, true, 93.0 }, 20000, 512 }  // synced
+    RecipeCase { 96000.0, 2, { 1.0f, 0.4f, 0.9f, 1.0f, 5.0f, 1.0f, true, 93.0 }, 20000, 512 }, // synced
+    RecipeCase { 1000.0,  2, { 0.5f, 0.45f, 0.7f, 0.6f, 4.0f, 0.8f }, 14000, 97 },            // sweeps past Nyquist: runs fall back
+    RecipeCase { 44100.0, 2, { 0.2f, 1.3f, 0.85f, 0.4f, 0.5f, 0.9f }, 70000, 100 },           // blocks that split runs
+    RecipeCase { 8000.0,  1, { 1.0f, 0.9f, 0.9f, 0.9f, 5.0f, 1.0f }, 30000, 333 }              // mono, centre near Nyquist
 ));
 
 //==============================================================================
@@ -459,6 +463,57 @@ TEST (ToneStage, BandPassResponse)
         const auto gainDb = juce::Decibels::gainToDecibels (peak, -200.0);
         EXPECT_GE (gainDb, c.lowestDb) << c.frequency << " Hz";
         EXPECT_LE (gainDb, c.highestDb) << c.frequency << " Hz";
+    }
+}
+
+TEST (ToneStage, RunDesignEqualsTheDesignSampleBySample)
+{
+    // Whichever instruction set the machine picks, a run's design must be the per-sample design
+    // bit for bit, and must refuse what only the library's functions can take.
+    constexpr int count = ToneSweep::longestRun;
+    juce::Random random (7);
+
+    for (const auto rate : { 8000.0, 48000.0, 384000.0 })
+    {
+        const auto radiansPerHertz = 6.283185307179586 / rate;
+        float envelope[count], argument[count], centre[count], b0[count], a1[count], a2[count];
+
+        for (int j = 0; j < count; ++j)
+        {
+            envelope[j] = random.nextFloat() * (rate < 10000.0 ? 0.3f : 3.0f);
+            argument[j] = random.nextFloat() * 6.2831855f;
+        }
+
+        argument[0] = 0.0f;
+        argument[count - 1] = 6.2831855f;
+        ASSERT_TRUE (ToneSweep::designRun (envelope, argument, count, 0.7f, radiansPerHertz, centre, b0, a1, a2)) << rate;
+
+        for (int j = 0; j < count; ++j)
+        {
+            const auto sine = 0.5f + 0.5f * FastMath::sinOfTurn (argument[j]);
+            const auto expectedCentre = ToneSweep::centreFrequency (sine, envelope[j], 0.7f);
+            const auto expected = ToneCoefficients::makeBandPassAtAngle (expectedCentre * radiansPerHertz);
+            ASSERT_EQ (centre[j], expectedCentre) << rate << " " << j;
+            ASSERT_EQ (b0[j], expected.b0) << rate << " " << j;
+            ASSERT_EQ (a1[j], expected.a1) << rate << " " << j;
+            ASSERT_EQ (a2[j], expected.a2) << rate << " " << j;
+            ASSERT_EQ (expected.b1, 0.0f);
+            ASSERT_EQ (expected.b2, -expected.b0);
+        }
+    }
+
+    struct Refused { const char* name; float envelope, argument; };
+    const Refused refused[] = {
+        { "centre above Nyquist", 20.0f, 1.0f },
+        { "argument past a turn", 0.5f, 6.3f },
+        { "negative argument", 0.5f, -0.1f },
+        { "non-finite level", std::numeric_limits<float>::quiet_NaN(), 1.0f },
+    };
+
+    for (const auto& r : refused)
+    {
+        float envelope[3] { 0.1f, r.envelope, 0.1f }, argument[3] { 1.0f, r.argument, 1.0f }, out[4][3];
+        EXPECT_FALSE (ToneSweep::designRun (envelope, argument, 3, 1.0f, 6.283185307179586 / 1000.0, out[0], out[1], out[2], out[3])) << r.name;
     }
 }
 
