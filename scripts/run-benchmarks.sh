@@ -23,10 +23,12 @@ EDITOR_TICK="$(printf '%s\n' "${OUTPUT}" | grep 'EditorTimerTick_median' | head 
     echo "the ratio to a bare stereo delay line (linear interpolation and feedback) measured in the same"
     echo "run. Each iteration copies a fresh block of quiet noise into the buffer first, for every case alike."
     echo
-    echo "Where the full path stands: about 80 ns per frame with the library's double-precision tan and cos"
-    echo "and sinf per sample (already without per-sample powf, fmodf or filter locks); the polynomial sine,"
-    echo "cosine and tangent bring it to the figures below. The goal of 15 ns per frame is not reached yet:"
-    echo "the per-sample coefficient design still costs about a third of some 330 instructions per frame."
+    echo "How the full path got here (Default at 48 kHz, 256-sample blocks): about 80 ns per frame with the"
+    echo "library's double-precision tan and cos and sinf per sample; 48 ns with polynomial sine, cosine and"
+    echo "tangent; about 20 ns once runs of samples go pass by pass, so the filter design runs as vector code"
+    echo "(AVX2 where the processor has it, chosen at load time, with the same results); about 13 ns once one"
+    echo "run's filtering is interleaved with the next run's reading. The goal is at most 15 ns per frame."
+    echo "Delays shorter than two runs (130 samples) take the sample-by-sample path, which gives the same output."
     echo
     echo "- Command: \`${COMMAND[*]}\` (or \`scripts/run-benchmarks.sh\`, which writes this file)"
     echo "- Commit: \`$(git rev-parse --short HEAD)\`$(git diff --quiet HEAD -- source bench || echo ' with uncommitted changes')"

@@ -242,6 +242,14 @@ float PingPongDelayAudioProcessor::delaySamplesFor (float delaySeconds) const no
 
 void PingPongDelayAudioProcessor::publishValueTexts (const BlockValues& values, bool synced) noexcept
 {
+    // Formatting seven numbers costs more than a short block's audio; most blocks change nothing.
+    const PublishedInputs inputs { values, positionInfo.bpm, synced };
+
+    if (lastPublishedInputs.has_value() && *lastPublishedInputs == inputs)
+        return;
+
+    lastPublishedInputs = inputs;
+
     ValueTexts texts;
     formatInteger ((std::int64_t) juce::jmin (positionInfo.bpm, maximumShownBpm), texts.bpmText);
     formatSixDecimals (values.balance, texts.balanceText);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
 
 /** The Trevask Ping Pong processor: a stereo ping-pong delay with a swept band-pass tone stage. */
 class PingPongDelayAudioProcessor  : public juce::AudioProcessor,
@@ -88,6 +89,24 @@ private:
     struct BlockValues
     {
         float balance, delay, feedback, mix, lfo, frequency;
+
+        bool operator== (const BlockValues& other) const noexcept
+        {
+            return balance == other.balance && delay == other.delay && feedback == other.feedback
+                && mix == other.mix && lfo == other.lfo && frequency == other.frequency;
+        }
+    };
+
+    struct PublishedInputs
+    {
+        BlockValues values;
+        double bpm;
+        bool synced;
+
+        bool operator== (const PublishedInputs& other) const noexcept
+        {
+            return values == other.values && bpm == other.bpm && synced == other.synced;
+        }
     };
 
     BlockValues readBlockValues() const noexcept;
@@ -151,6 +170,7 @@ private:
     std::atomic<float> wholeNoteSeconds { 2.0f };
 
     ValueTextExchange valueTextExchange;
+    std::optional<PublishedInputs> lastPublishedInputs;   // audio thread only
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PingPongDelayAudioProcessor)
 };
