@@ -1,5 +1,6 @@
 #include "BareDelayLine.h"
 #include "ProcessorHarness.h"
+#include "ReferencePingPong.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -61,6 +62,26 @@ namespace
                 delay->setValueNotifyingHost ((float) (++iteration % 100) / 100.0f);
 
             p.processor.processBlock (block, midi);
+            benchmark::DoNotOptimize (block.getReadPointer (0));
+        }
+
+        state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
+    }
+
+    // The straightforward per-sample recipe that the engine is checked against, with the default
+    // settings: the full path as it was before it was made fast.
+    void recipeBenchmark (benchmark::State& state, double sampleRate, int blockSize)
+    {
+        ReferencePingPong recipe;
+        recipe.prepare (sampleRate, 2);
+        const ReferencePingPong::Settings defaults;
+        juce::AudioBuffer<float> source (2, blockSize), block (2, blockSize);
+        fillWithNoise (source);
+
+        for (auto _ : state)
+        {
+            block.makeCopyOf (source, true);
+            recipe.process (block, defaults);
             benchmark::DoNotOptimize (block.getReadPointer (0));
         }
 
@@ -146,6 +167,7 @@ int main (int argc, char** argv)
         for (const auto size : blockSizes)
         {
             benchmark::RegisterBenchmark (caseName ("Bare", rate, size).c_str(), bareLineBenchmark, rate, size);
+            benchmark::RegisterBenchmark (caseName ("Recipe", rate, size).c_str(), recipeBenchmark, rate, size);
 
             for (const auto mode : { Mode::defaults, Mode::sync, Mode::bypass, Mode::mono, Mode::automatedDelay })
                 benchmark::RegisterBenchmark (caseName (nameOf (mode), rate, size).c_str(), processorBenchmark, mode, rate, size);

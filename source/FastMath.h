@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 /** The sine, cosine and tangent the tone stage needs every sample, as short polynomials over the
     small ranges they see there. Each agrees with the library function to better than 1e-13 in
@@ -22,6 +24,16 @@ namespace FastMath
         const auto low = (c[0] + c[1] * y) + (c[2] + c[3] * y) * y2;
         const auto high = (c[4] + c[5] * y) + (c[6] + c[7] * y) * y2;
         return low + (high + c[8] * y4) * y4;
+    }
+
+    /** c[0] + c[1] y + ... + c[6] y^6, the same way. */
+    inline double polynomialOfDegree6 (const double (&c)[7], double y) noexcept
+    {
+        const auto y2 = y * y;
+        const auto y4 = y2 * y2;
+        const auto low = (c[0] + c[1] * y) + (c[2] + c[3] * y) * y2;
+        const auto high = (c[4] + c[5] * y) + c[6] * y2;
+        return low + high * y4;
     }
 
     /** sin (x) for |x| <= pi/2: the Taylor series to x^17; its remainder is below 5e-14 there. */
@@ -49,30 +61,62 @@ namespace FastMath
         return sinNearZero (halfPi - x);
     }
 
-    /** cos (x), fast for x in [0, pi]. */
-    inline double cosine (double x) noexcept
-    {
-        return x >= 0.0 && x <= pi ? cosineOfHalfTurn (x) : std::cos (x);
-    }
-
-    /** tan (x) for x in [0, 0.2], where the series to x^17 is good to 1e-16. */
+    /** tan (x) for x in [0, pi / 20] (centres up to Nyquist), where the series to x^13 is good to 1e-14. */
     inline double tangentNearZero (double x) noexcept
     {
-        static constexpr double c[9] { 1.0, 1.0 / 3.0, 2.0 / 15.0, 17.0 / 315.0, 62.0 / 2835.0, 1382.0 / 155925.0,
-                                       21844.0 / 6081075.0, 929569.0 / 638512875.0, 6404582.0 / 10854718875.0 };
-        return x * polynomialOfDegree8 (c, x * x);
+        static constexpr double c[7] { 1.0, 1.0 / 3.0, 2.0 / 15.0, 17.0 / 315.0, 62.0 / 2835.0, 1382.0 / 155925.0,
+                                       21844.0 / 6081075.0 };
+        return x * polynomialOfDegree6 (c, x * x);
     }
 
-    /** tan (x), fast for x in [0, 0.2]. */
-    inline double tangent (double x) noexcept
+    /** True when value lies within |value| * relativeWindow + absoluteWindow of a point where its
+        rounding to float changes. A result that close could round either way, so the caller asks
+        the library instead. The absolute part covers values near a zero of the function, where
+        an error from the folding of the argument is large next to the value. */
+    inline bool nearFloatRoundingBoundary (double value, double relativeWindow, double absoluteWindow) noexcept
     {
-        return x >= 0.0 && x <= 0.2 ? tangentNearZero (x) : std::tan (x);
+        const auto margin = std::abs (value) * relativeWindow + absoluteWindow;
+        return (float) (value + margin) != (float) (value - margin);
     }
 
-    /** sinf (argument) for an argument in [0, 2 pi]: evaluated in double, then rounded once. */
+    /** Beyond the folding of an argument near pi or 2 pi (an error of one double's rounding of
+        pi), the polynomials' error is far below this. */
+    inline constexpr double foldingError = 1.0e-15;
+
+    /** True when value lies within ulps float spacings (of the float nearest to it), plus
+        absoluteWindow, of a point where its rounding to float changes. */
+    inline bool nearFloatRoundingBoundaryInUlps (double value, double ulps, double absoluteWindow) noexcept
+    {
+        // The spacing of floats at the nearest float: its exponent with a mantissa of one, times 2^-23.
+        const auto nearest = (float) value;
+        std::uint32_t bits;
+        std::memcpy (&bits, &nearest, sizeof (bits));
+        bits &= 0x7f800000u;
+        float power;
+        std::memcpy (&power, &bits, sizeof (power));
+
+        const auto margin = (double) power * (0x1p-23 * ulps) + absoluteWindow;
+        return (float) (value + margin) != (float) (value - margin);
+    }
+
+    /** The library's sinf is not always correctly rounded: it rounds the other way where the true
+        sine lies within 0.061 ulp of the midpoint between two floats (measured over every float
+        phase). Within 0.0625 ulp of a midpoint the library is asked, so that the LFO is sinf's
+        bit for bit; that is one sample in eight. */
+    inline constexpr double sinfAmbiguityInUlps = 0.0625;
+
+    /** sinf (argument), bit for bit, for any argument; the polynomial serves [0, 2 pi] away from
+        the rounding boundaries. */
     inline float sinOfTurn (float argument) noexcept
     {
-        return argument >= 0.0f && argument <= (float) twoPi ? (float) sinOfPositiveTurn ((double) argument)
-                                                             : std::sin (argument);
+        if (argument >= 0.0f && argument <= (float) twoPi)
+        {
+            const auto sine = sinOfPositiveTurn ((double) argument);
+
+            if (! nearFloatRoundingBoundaryInUlps (sine, sinfAmbiguityInUlps, foldingError))
+                return (float) sine;
+        }
+
+        return std::sin (argument);
     }
 }

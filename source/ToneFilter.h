@@ -60,13 +60,38 @@ struct ToneFilter
     }
 };
 
-/** The coefficients both tone filters share, rounded to float the way juce::IIRCoefficients rounds them. */
+/** The band-pass design in double, before the rounding to float. */
+struct UnroundedBandPass
+{
+    double b0, a1, a2;
+
+    /** Normalised by a0 = 1 + g in double, as juce::IIRCoefficients does. b1 = 0 * a is 0 and
+        b2 = -g * a rounds to -b0 exactly, so neither needs keeping. */
+    static UnroundedBandPass fromTangentAndCosine (double g, double cosW0) noexcept
+    {
+        const auto a = 1.0 / (1.0 + g);
+        return { g * a, -2.0 * cosW0 * a, (1.0 - g) * a };
+    }
+
+    /** The polynomials agree with the library's tan and cos to better than 1e-13, so where no
+        coefficient lies within 1e-12 of a float rounding boundary, both designs round alike. */
+    bool roundsAsTheLibraryDesign() const noexcept
+    {
+        constexpr double window = 1.0e-12;
+        return ! (FastMath::nearFloatRoundingBoundary (b0, window, FastMath::foldingError)
+                  | FastMath::nearFloatRoundingBoundary (a1, window, FastMath::foldingError)
+                  | FastMath::nearFloatRoundingBoundary (a2, window, FastMath::foldingError));
+    }
+};
+
+/** The coefficients both tone filters share, rounded to float the way juce::IIRCoefficients
+    rounds them, and equal to the framework's design with the library's tan and cos bit for bit. */
 struct ToneCoefficients
 {
     float b0, b1, b2, a1, a2;
 
     /** Band-pass with unity gain at the centre and a -3 dB bandwidth of a tenth of the centre
-        frequency. Inline and free of library calls over the usual range: it runs every sample. */
+        frequency. Inline and, over the usual range, free of library calls: it runs every sample. */
     static ToneCoefficients makeBandPass (double centreFrequency, double sampleRate) noexcept
     {
         return makeBandPassAtAngle (centreFrequency * (twoPi / sampleRate));
@@ -75,33 +100,41 @@ struct ToneCoefficients
     /** The same for a centre given as an angle in radians per sample. */
     static ToneCoefficients makeBandPassAtAngle (double w0) noexcept
     {
-        constexpr double maximumBandwidth = 3.1101767270538954;    // 0.99 pi keeps the tangent finite
+        if (w0 >= 0.0 && w0 <= FastMath::pi)
+        {
+            const auto design = designBelowNyquist (w0);
 
-        const auto g = FastMath::tangent (std::min (w0 / bandwidthDivisor, maximumBandwidth) * 0.5);
-        return fromTangentAndCosine (g, FastMath::cosine (w0));
+            if (design.roundsAsTheLibraryDesign())
+                return rounded (design);
+        }
+
+        return makeBandPassWithLibrary (w0);
     }
 
-    /** The same for 0 <= w0 <= pi (centres up to Nyquist), free of branches so that a loop over a
-        run of samples vectorises; the results are identical to makeBandPassAtAngle's there. */
-    static ToneCoefficients makeBandPassBelowNyquist (double w0) noexcept
+    /** The design from the polynomials for 0 <= w0 <= pi (centres up to Nyquist), free of
+        branches so that a loop over a run of samples vectorises. */
+    static UnroundedBandPass designBelowNyquist (double w0) noexcept
     {
-        return fromTangentAndCosine (FastMath::tangentNearZero (w0 / bandwidthDivisor * 0.5), FastMath::cosineOfHalfTurn (w0));
+        return UnroundedBandPass::fromTangentAndCosine (FastMath::tangentNearZero (w0 / bandwidthDivisor * 0.5),
+                                                        FastMath::cosineOfHalfTurn (w0));
+    }
+
+    /** The design with the library's tan and cos, for any angle. */
+    static ToneCoefficients makeBandPassWithLibrary (double w0) noexcept
+    {
+        constexpr double maximumBandwidth = 3.1101767270538954;    // 0.99 pi keeps the tangent finite
+        const auto g = std::tan (std::min (w0 / bandwidthDivisor, maximumBandwidth) * 0.5);
+        return rounded (UnroundedBandPass::fromTangentAndCosine (g, std::cos (w0)));
+    }
+
+    static ToneCoefficients rounded (const UnroundedBandPass& design) noexcept
+    {
+        const auto b0 = (float) design.b0;
+        return { b0, 0.0f, -b0, (float) design.a1, (float) design.a2 };
     }
 
     static constexpr double twoPi = 6.283185307179586;
     static constexpr double bandwidthDivisor = 10.0;   // Q of 10
-
-    /** Normalised by a0 = 1 + g in double and only then rounded, as juce::IIRCoefficients does. */
-    static ToneCoefficients fromTangentAndCosine (double g, double cosW0) noexcept
-    {
-        const auto a = 1.0 / (1.0 + g);
-
-        return { (float) (g * a),
-                 (float) (0.0 * a),
-                 (float) (-g * a),
-                 (float) (-2.0 * cosW0 * a),
-                 (float) ((1.0 - g) * a) };
-    }
 
     void applyTo (ToneFilter& filter) const noexcept
     {

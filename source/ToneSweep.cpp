@@ -10,34 +10,67 @@ namespace
                                                                double radiansPerHertz, float* centre, float* b0, float* a1, float* a2) noexcept
     {
         double angle[ToneSweep::longestRun];
+        int askLibrary[ToneSweep::longestRun];
 
+        // Where the sine lies so near a float rounding boundary that sinf may round it either
+        // way, the library is asked, unless both floats around the boundary give the same
+        // centre: the sine serves the centre alone, so that saves most of those calls.
         for (int j = 0; j < count; ++j)
         {
-            const auto sine = 0.5f + 0.5f * (float) FastMath::sinOfPositiveTurn ((double) lfoArgument[j]);
-            centre[j] = ToneSweep::centreFrequency (sine, envelope[j], lfoDepth);
-            angle[j] = centre[j] * radiansPerHertz;
+            const auto exact = FastMath::sinOfPositiveTurn ((double) lfoArgument[j]);
+            const auto nearest = (float) exact;
+            const auto other = (float) (exact + (exact - (double) nearest));   // the float across the boundary
+            const auto nearestCentre = ToneSweep::centreFrequency (0.5f + 0.5f * nearest, envelope[j], lfoDepth);
+            const auto otherCentre = ToneSweep::centreFrequency (0.5f + 0.5f * other, envelope[j], lfoDepth);
+            const auto ambiguous = FastMath::nearFloatRoundingBoundaryInUlps (exact, FastMath::sinfAmbiguityInUlps, FastMath::foldingError);
+
+            centre[j] = nearestCentre;
+            askLibrary[j] = ambiguous & ((nearestCentre != otherCentre) | (nearest == other)) ? 1 : 0;
         }
 
         // Checked in loops of their own, each on one type and with bitwise ands: a mixed or
-        // branching check would keep these loops from vectorising.
+        // branching check would keep the loops around them from vectorising.
         auto argumentsInRange = true;
-        auto anglesInRange = true;
 
         for (int j = 0; j < count; ++j)
             argumentsInRange &= (lfoArgument[j] >= 0.0f) & (lfoArgument[j] <= (float) FastMath::twoPi);
 
+        if (! argumentsInRange)
+            return false;
+
+        for (int j = 0; j < count; ++j)
+            if (askLibrary[j] != 0)
+                centre[j] = ToneSweep::centreFrequency (0.5f + 0.5f * std::sin (lfoArgument[j]), envelope[j], lfoDepth);
+
+        for (int j = 0; j < count; ++j)
+            angle[j] = centre[j] * radiansPerHertz;
+
+        auto anglesInRange = true;
+
         for (int j = 0; j < count; ++j)
             anglesInRange &= (angle[j] >= 0.0) & (angle[j] <= FastMath::pi);
 
-        if (! (argumentsInRange && anglesInRange))
+        if (! anglesInRange)
             return false;
 
         for (int j = 0; j < count; ++j)
         {
-            const auto coefficients = ToneCoefficients::makeBandPassBelowNyquist (angle[j]);
-            b0[j] = coefficients.b0;
-            a1[j] = coefficients.a1;
-            a2[j] = coefficients.a2;
+            const auto design = ToneCoefficients::designBelowNyquist (angle[j]);
+            b0[j] = (float) design.b0;
+            a1[j] = (float) design.a1;
+            a2[j] = (float) design.a2;
+            askLibrary[j] = design.roundsAsTheLibraryDesign() ? 0 : 1;
+        }
+
+        for (int j = 0; j < count; ++j)
+        {
+            if (askLibrary[j] != 0)
+            {
+                const auto library = ToneCoefficients::makeBandPassWithLibrary (angle[j]);
+                b0[j] = library.b0;
+                a1[j] = library.a1;
+                a2[j] = library.a2;
+            }
         }
 
         return true;

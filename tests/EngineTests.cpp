@@ -326,6 +326,8 @@ TEST (PingPong, LineLengthIsFiveSecondsAndOneSample)
 //==============================================================================
 // The engine against the recipe written out plainly, including fractional delays whose
 // interpolation wraps from the line's last slot to its first, and the mono line.
+enum class RecipeSignal { noiseBursts, impulses, sines };
+
 struct RecipeCase
 {
     double sampleRate;
@@ -333,7 +335,21 @@ struct RecipeCase
     ReferencePingPong::Settings settings;
     int numSamples;
     int blockSize;
+    RecipeSignal signal = RecipeSignal::noiseBursts;
 };
+
+static float recipeInput (RecipeSignal signal, int channel, int i, double sampleRate, juce::Random& random)
+{
+    switch (signal)
+    {
+        case RecipeSignal::impulses:   return i % 7919 == channel * 3000 ? 0.8f : 0.0f;
+        case RecipeSignal::sines:      return (float) ((channel == 0 ? 0.3 : 0.2) * std::sin (2.0 * juce::MathConstants<double>::pi
+                                                                                               * (channel == 0 ? 440.0 : 1250.0) * i / sampleRate));
+        case RecipeSignal::noiseBursts: break;
+    }
+
+    return i % 3000 < 200 ? random.nextFloat() - 0.5f : 0.0f;
+}
 
 class MatchesRecipe  : public testing::TestWithParam<RecipeCase> {};
 
@@ -363,7 +379,7 @@ TEST_P (MatchesRecipe, SampleForSample)
 
     for (int ch = 0; ch < c.numChannels; ++ch)
         for (int i = 0; i < c.numSamples; ++i)
-            input.setSample (ch, i, i % 3000 < 200 ? random.nextFloat() - 0.5f : 0.0f);
+            input.setSample (ch, i, recipeInput (c.signal, ch, i, c.sampleRate, random));
 
     auto actual = input;
     p.process (actual, c.blockSize);
@@ -385,7 +401,11 @@ INSTANTIATE_TEST_SUITE_P (Engine, MatchesRecipe, testing::Values (
     RecipeCase { 1000.0,  2, { 0.3f, 0.1005f, 0.8f, 0.3f, 3.0f, 0.7f }, 14000, 97 },          // fractional delay, line of 5001 wraps twice
     RecipeCase { 44100.0, 2, { 0.6f, 0.0123f, 0.7f, 0.8f, 2.0f, 0.5f }, 30000, 256 },
     RecipeCase { 48000.0, 1, { 1.0f, 0.0131f, 0.6f, 0.5f, 1.0f, 0.6f }, 30000, 64 },          // mono line feeding itself
-    RecipeCase { 96000.0, 2, { 1.0f, 0.4f, 0.9f, 1.0f, 5.0f, 1.0f, true, 93.0 }, 20000, 512 }, // synced
+    RecipeCase { 96000.0, 2, { 1.0f, 0.1f, 0.9f, 1.0f, 5.0f, 1.0f, true, 180.0 }, 40000, 512 }, // synced: echoes every 1/16
+    RecipeCase { 44100.0, 2, { 0.5f, 0.3f, 0.8f, 0.8f, 2.0f, 0.5f, true, 140.0 }, 60000, 256, RecipeSignal::impulses },
+    RecipeCase { 48000.0, 2, { 1.0f, 0.4f, 0.7f, 0.8f, 2.0f, 0.5f }, 60000, 256, RecipeSignal::impulses },   // the defaults
+    RecipeCase { 48000.0, 2, { 0.7f, 0.25f, 0.6f, 0.2f, 4.5f, 0.6f }, 40000, 128, RecipeSignal::sines },
+    RecipeCase { 96000.0, 1, { 1.0f, 0.05f, 0.8f, 0.5f, 3.0f, 0.9f }, 40000, 1024, RecipeSignal::sines },
     RecipeCase { 1000.0,  2, { 0.5f, 0.45f, 0.7f, 0.6f, 4.0f, 0.8f }, 14000, 97 },            // sweeps past Nyquist: runs fall back
     RecipeCase { 44100.0, 2, { 0.2f, 1.3f, 0.85f, 0.4f, 0.5f, 0.9f }, 70000, 100 },           // blocks that split runs
     RecipeCase { 8000.0,  1, { 1.0f, 0.9f, 0.9f, 0.9f, 5.0f, 1.0f }, 30000, 333 }              // mono, centre near Nyquist
@@ -517,27 +537,41 @@ TEST (ToneStage, RunDesignEqualsTheDesignSampleBySample)
     }
 }
 
-TEST (ToneStage, CoefficientsMatchTheFrameworksDesign)
+TEST (ToneStage, CoefficientsAreTheFrameworksDesignBitForBit)
 {
+    // The framework's band-pass from the library's tan and cos, as the recipe makes it.
+    const auto framework = [] (double w0)
+    {
+        const auto g = std::tan (std::min (w0 / 10.0, 3.1101767270538954) * 0.5);
+        return juce::IIRCoefficients (g, 0.0, -g, 1.0 + g, -2.0 * std::cos (w0), 1.0 - g);
+    };
+
+    juce::Random random (11);
+    int compared = 0;
+
     for (const auto rate : { 8000.0, 44100.0, 48000.0, 96000.0, 384000.0 })
     {
-        for (const auto centre : { 200.0, 750.0, 1300.0, 5000.0, 1.0e6 })
-        {
-            const auto w0 = centre * 6.283185307179586 / rate;
-            const auto g = std::tan (std::min (w0 / 10.0, 3.1101767270538954) * 0.5);
-            const juce::IIRCoefficients framework (g, 0.0, -g, 1.0 + g, -2.0 * std::cos (w0), 1.0 - g);
-            const auto ours = ToneCoefficients::makeBandPass (centre, rate);
+        std::vector<double> centres { 200.0, 750.0, 1300.0, 5000.0, rate / 4.0, rate / 2.0, 1.0e6 };
 
-            // Within the last bit of each float: the design runs on polynomial sines and tangents.
-            const auto nearlyEqual = [] (float a, float b) { return std::abs (a - b) <= std::abs (b) * 1.2e-7f; };
-            EXPECT_TRUE (nearlyEqual (ours.b0, framework.coefficients[0])) << centre << " Hz at " << rate;
-            EXPECT_EQ (ours.b1, framework.coefficients[1]);
-            EXPECT_TRUE (nearlyEqual (ours.b2, framework.coefficients[2]));
-            EXPECT_TRUE (nearlyEqual (ours.a1, framework.coefficients[3]));
-            EXPECT_TRUE (nearlyEqual (ours.a2, framework.coefficients[4]));
-            EXPECT_TRUE (std::isfinite (ours.b0) && std::isfinite (ours.a1) && std::isfinite (ours.a2));
+        for (int i = 0; i < 200000; ++i)
+            centres.push_back (200.0 + 2000.0 * random.nextDouble());
+
+        for (const auto centre : centres)
+        {
+            const auto w0 = centre * (6.283185307179586 / rate);
+            const auto ours = ToneCoefficients::makeBandPassAtAngle (w0);
+            const auto theirs = framework (w0);
+
+            ASSERT_EQ (ours.b0, theirs.coefficients[0]) << centre << " Hz at " << rate;
+            ASSERT_EQ (ours.b1, theirs.coefficients[1]);
+            ASSERT_EQ (ours.b2, theirs.coefficients[2]);
+            ASSERT_EQ (ours.a1, theirs.coefficients[3]) << centre << " Hz at " << rate;
+            ASSERT_EQ (ours.a2, theirs.coefficients[4]) << centre << " Hz at " << rate;
+            ++compared;
         }
     }
+
+    EXPECT_GT (compared, 1000000);
 }
 
 TEST (ToneStage, FilterMatchesTheFrameworksFilterBitForBit)
