@@ -5,9 +5,10 @@
 #include <cstring>
 
 /** The sine, cosine and tangent the tone stage needs every sample, as short polynomials over the
-    small ranges they see there. Each agrees with the library function to better than 1e-13 in
-    double, so the results rounded to float are the library's in all but the rarest cases;
-    arguments outside the fast ranges fall back to the library. */
+    small ranges they see there, good to 1e-13 or better in double. Rounded to float they are the
+    library's results except next to a rounding boundary; the callers detect those few cases
+    (nearFloatRoundingBoundary) and ask the library there, so what they compute is the library's
+    bit for bit. */
 namespace FastMath
 {
     inline constexpr double pi = 3.141592653589793;
