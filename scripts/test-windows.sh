@@ -274,7 +274,10 @@ check_processing() {
             record "ImpulseMatchesLinux_${name}" "Wine render failed: ${output}"
             continue
         fi
-        if output=$(run_linux_host compare "${windows_out}" "${linux_out}" 1e-6 2>&1); then
+        # Within the tolerance the engine keeps to the recipe: where sinf's rounding of the LFO is in
+        # doubt, each build asks its own C library, and Windows' sinf rounds a few of those samples
+        # the other way from glibc's (differences of a few 1e-6 after three seconds of echoes).
+        if output=$(run_linux_host compare "${windows_out}" "${linux_out}" 1e-5 2>&1); then
             record "ImpulseMatchesLinux_${name}" ""
         else
             record "ImpulseMatchesLinux_${name}" "${output}"

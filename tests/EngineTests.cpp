@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace
 {
     int indexOfPeak (const juce::AudioBuffer<float>& buffer, int channel, int from, int to)
@@ -394,7 +396,14 @@ TEST_P (MatchesRecipe, SampleForSample)
         reference.process (block, settings);
     }
 
-    expectBuffersEqual (actual, expected, 1.0e-5f);
+    float largest = 0.0f;
+
+    for (int ch = 0; ch < c.numChannels; ++ch)
+        for (int i = 0; i < c.numSamples; ++i)
+            largest = std::max (largest, std::abs (actual.getSample (ch, i) - expected.getSample (ch, i)));
+
+    EXPECT_LE (largest, 1.0e-5f);
+    std::cout << "    largest difference " << largest << ", peak " << expected.getMagnitude (0, c.numSamples) << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P (Engine, MatchesRecipe, testing::Values (
