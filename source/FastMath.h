@@ -5,10 +5,9 @@
 #include <cstring>
 
 /** The sine, cosine and tangent the tone stage needs every sample, as short polynomials over the
-    small ranges they see there, good to 1e-13 or better in double. Rounded to float they are the
-    library's results except next to a rounding boundary; the callers detect those few cases
-    (nearFloatRoundingBoundary) and ask the library there, so what they compute is the library's
-    bit for bit. */
+    small ranges they see there, good to 1e-13 or better in double. The LFO's sine is sinf's bit
+    for bit: next to a float rounding boundary, where sinf may round either way, the library is
+    asked (nearFloatRoundingBoundaryInUlps). */
 namespace FastMath
 {
     inline constexpr double pi = 3.141592653589793;
@@ -68,16 +67,6 @@ namespace FastMath
         static constexpr double c[7] { 1.0, 1.0 / 3.0, 2.0 / 15.0, 17.0 / 315.0, 62.0 / 2835.0, 1382.0 / 155925.0,
                                        21844.0 / 6081075.0 };
         return x * polynomialOfDegree6 (c, x * x);
-    }
-
-    /** True when value lies within |value| * relativeWindow + absoluteWindow of a point where its
-        rounding to float changes. A result that close could round either way, so the caller asks
-        the library instead. The absolute part covers values near a zero of the function, where
-        an error from the folding of the argument is large next to the value. */
-    inline bool nearFloatRoundingBoundary (double value, double relativeWindow, double absoluteWindow) noexcept
-    {
-        const auto margin = std::abs (value) * relativeWindow + absoluteWindow;
-        return (float) (value + margin) != (float) (value - margin);
     }
 
     /** Beyond the folding of an argument near pi or 2 pi (an error of one double's rounding of

@@ -73,19 +73,12 @@ struct UnroundedBandPass
         return { g * a, -2.0 * cosW0 * a, (1.0 - g) * a };
     }
 
-    /** The polynomials agree with the library's tan and cos to better than 1e-13, so where no
-        coefficient lies within 1e-12 of a float rounding boundary, both designs round alike. */
-    bool roundsAsTheLibraryDesign() const noexcept
-    {
-        constexpr double window = 1.0e-12;
-        return ! (FastMath::nearFloatRoundingBoundary (b0, window, FastMath::foldingError)
-                  | FastMath::nearFloatRoundingBoundary (a1, window, FastMath::foldingError)
-                  | FastMath::nearFloatRoundingBoundary (a2, window, FastMath::foldingError));
-    }
 };
 
 /** The coefficients both tone filters share, rounded to float the way juce::IIRCoefficients
-    rounds them, and equal to the framework's design with the library's tan and cos bit for bit. */
+    rounds them. The polynomials agree with the library's tan and cos to 1e-13, so the floats are
+    the framework's design with the library's functions in all but a few samples in a million,
+    and then one step away. */
 struct ToneCoefficients
 {
     float b0, b1, b2, a1, a2;
@@ -100,15 +93,7 @@ struct ToneCoefficients
     /** The same for a centre given as an angle in radians per sample. */
     static ToneCoefficients makeBandPassAtAngle (double w0) noexcept
     {
-        if (w0 >= 0.0 && w0 <= FastMath::pi)
-        {
-            const auto design = designBelowNyquist (w0);
-
-            if (design.roundsAsTheLibraryDesign())
-                return rounded (design);
-        }
-
-        return makeBandPassWithLibrary (w0);
+        return w0 >= 0.0 && w0 <= FastMath::pi ? rounded (designBelowNyquist (w0)) : makeBandPassWithLibrary (w0);
     }
 
     /** The design from the polynomials for 0 <= w0 <= pi (centres up to Nyquist), free of
@@ -119,7 +104,7 @@ struct ToneCoefficients
                                                         FastMath::cosineOfHalfTurn (w0));
     }
 
-    /** The design with the library's tan and cos, for any angle. */
+    /** The design with the library's tan and cos, for angles above Nyquist. */
     static ToneCoefficients makeBandPassWithLibrary (double w0) noexcept
     {
         constexpr double maximumBandwidth = 3.1101767270538954;    // 0.99 pi keeps the tangent finite

@@ -38,9 +38,22 @@ namespace
         if (! argumentsInRange)
             return false;
 
+        // The samples to ask about are gathered first, so the calls run without a branch
+        // mispredicted on each of them.
+        int toAsk[ToneSweep::longestRun];
+        int numToAsk = 0;
+
         for (int j = 0; j < count; ++j)
-            if (askLibrary[j] != 0)
-                centre[j] = ToneSweep::centreFrequency (0.5f + 0.5f * std::sin (lfoArgument[j]), envelope[j], lfoDepth);
+        {
+            toAsk[numToAsk] = j;
+            numToAsk += askLibrary[j];
+        }
+
+        for (int k = 0; k < numToAsk; ++k)
+        {
+            const auto j = toAsk[k];
+            centre[j] = ToneSweep::centreFrequency (0.5f + 0.5f * std::sin (lfoArgument[j]), envelope[j], lfoDepth);
+        }
 
         for (int j = 0; j < count; ++j)
             angle[j] = centre[j] * radiansPerHertz;
@@ -59,18 +72,6 @@ namespace
             b0[j] = (float) design.b0;
             a1[j] = (float) design.a1;
             a2[j] = (float) design.a2;
-            askLibrary[j] = design.roundsAsTheLibraryDesign() ? 0 : 1;
-        }
-
-        for (int j = 0; j < count; ++j)
-        {
-            if (askLibrary[j] != 0)
-            {
-                const auto library = ToneCoefficients::makeBandPassWithLibrary (angle[j]);
-                b0[j] = library.b0;
-                a1[j] = library.a1;
-                a2[j] = library.a2;
-            }
         }
 
         return true;

@@ -22,9 +22,9 @@ namespace ToneSweep
     /** The filters' coefficients for a run of at most longestRun samples, each from its follower level and LFO
         argument (2 pi times the phase): the centre goes to centre, and the band-pass
         coefficients to b0, a1 and a2 (b1 is 0 and b2 is -b0). The same numbers as the design
-        sample by sample with the library's sinf, tan and cos, computed as vector code, with the
-        library asked only where a result lies next to a float rounding boundary. Returns false
-        when an argument lies outside
+        sample by sample, computed as vector code; the LFO's sine is sinf's, with the library
+        asked where sinf's rounding is in doubt and matters. Returns false when an argument lies
+        outside
         [0, 2 pi] or a centre above Nyquist, which need the library's functions: the outputs are
         then meaningless. */
     bool designRun (const float* envelope, const float* lfoArgument, int count, float lfoDepth, double radiansPerHertz,
