@@ -77,11 +77,6 @@ namespace
         return true;
     }
 
-    bool designRunBaseline (const float* envelope, const float* lfoArgument, int count, float lfoDepth, double radiansPerHertz,
-                            float* centre, float* b0, float* a1, float* a2) noexcept
-    {
-        return designRunBody (envelope, lfoArgument, count, lfoDepth, radiansPerHertz, centre, b0, a1, a2);
-    }
 
    #if defined (__x86_64__) && (defined (__GNUC__) || defined (__clang__))
     __attribute__ ((target ("avx2")))
@@ -108,5 +103,11 @@ bool ToneSweep::designRun (const float* envelope, const float* lfoArgument, int 
         return designRunAvx2 (envelope, lfoArgument, count, lfoDepth, radiansPerHertz, centre, b0, a1, a2);
    #endif
 
-    return designRunBaseline (envelope, lfoArgument, count, lfoDepth, radiansPerHertz, centre, b0, a1, a2);
+    return designRunPortable (envelope, lfoArgument, count, lfoDepth, radiansPerHertz, centre, b0, a1, a2);
+}
+
+bool ToneSweep::designRunPortable (const float* envelope, const float* lfoArgument, int count, float lfoDepth, double radiansPerHertz,
+                                   float* centre, float* b0, float* a1, float* a2) noexcept
+{
+    return designRunBody (envelope, lfoArgument, count, lfoDepth, radiansPerHertz, centre, b0, a1, a2);
 }

@@ -29,4 +29,9 @@ namespace ToneSweep
         then meaningless. */
     bool designRun (const float* envelope, const float* lfoArgument, int count, float lfoDepth, double radiansPerHertz,
                     float* centre, float* b0, float* a1, float* a2) noexcept;
+
+    /** designRun built for the baseline instruction set alone, whatever the processor offers;
+        designRun uses it where AVX2 is missing. */
+    bool designRunPortable (const float* envelope, const float* lfoArgument, int count, float lfoDepth, double radiansPerHertz,
+                            float* centre, float* b0, float* a1, float* a2) noexcept;
 }

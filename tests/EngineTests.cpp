@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <iostream>
 
 namespace
@@ -498,7 +499,7 @@ TEST (ToneStage, BandPassResponse)
 TEST (ToneStage, RunDesignEqualsTheDesignSampleBySample)
 {
     // Whichever instruction set the machine picks, a run's design must be the per-sample design
-    // bit for bit, and must refuse what only the library's functions can take.
+    // and the portable build's bit for bit, and must refuse what only the library's functions can take.
     constexpr int count = ToneSweep::longestRun;
     juce::Random random (7);
 
@@ -516,6 +517,14 @@ TEST (ToneStage, RunDesignEqualsTheDesignSampleBySample)
         argument[0] = 0.0f;
         argument[count - 1] = 6.2831855f;
         ASSERT_TRUE (ToneSweep::designRun (envelope, argument, count, 0.7f, radiansPerHertz, centre, b0, a1, a2)) << rate;
+
+        float portable[4][count];
+        ASSERT_TRUE (ToneSweep::designRunPortable (envelope, argument, count, 0.7f, radiansPerHertz,
+                                                   portable[0], portable[1], portable[2], portable[3]));
+        EXPECT_EQ (std::memcmp (portable[0], centre, sizeof (centre)), 0) << rate;
+        EXPECT_EQ (std::memcmp (portable[1], b0, sizeof (b0)), 0) << rate;
+        EXPECT_EQ (std::memcmp (portable[2], a1, sizeof (a1)), 0) << rate;
+        EXPECT_EQ (std::memcmp (portable[3], a2, sizeof (a2)), 0) << rate;
 
         for (int j = 0; j < count; ++j)
         {
