@@ -121,9 +121,8 @@ private:
 
     void resetToneStage() noexcept;
     void processLines (juce::AudioBuffer<float>& buffer, int numLines, const BlockValues& values, float delaySamples) noexcept;
-    void processSamples (int numChannels, juce::AudioBuffer<float>& buffer, int start, int count, const BlockValues& values, float delaySamples) noexcept;
-    void processStereoSamples (juce::AudioBuffer<float>& buffer, int start, int count, const BlockValues& values, float delaySamples) noexcept;
-    void processMonoSamples (juce::AudioBuffer<float>& buffer, int start, int count, const BlockValues& values, float delaySamples) noexcept;
+    template <int numChannels>
+    void processSamples (juce::AudioBuffer<float>& buffer, int start, int count, const BlockValues& values, float delaySamples) noexcept;
     void recoverFromOverflow() noexcept;
 
     struct SampleRun;
@@ -136,6 +135,7 @@ private:
     void readDry (SampleRun& run, const juce::AudioBuffer<float>& buffer, int start, const BlockValues& values) const noexcept;
     template <int numChannels>
     void readLines (SampleRun& run, const BlockValues& values, float levelBefore, float phaseBefore) const noexcept;
+    Follower followerFrom (float level, float phase, const BlockValues& values) const noexcept;
     template <int numChannels>
     static void readSample (SampleRun& run, const float* const* lines, float mix, Follower& follower, int j) noexcept;
     template <int numChannels>

@@ -4,6 +4,7 @@
 #include "PluginProcessor.h"
 #include "ToneSweep.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -52,6 +53,13 @@ namespace
         return magnitude > level ? rising : falling;
     }
 
+    // Stereo splits the input between the lines by the balance; mono takes it whole (times one, exactly).
+    template <int numChannels>
+    std::array<float, 2> drySplitFor (float balance) noexcept
+    {
+        return { numChannels == 2 ? 1.0f - balance : 1.0f, balance };
+    }
+
     inline float advancePhase (float phase, float increment) noexcept
     {
         const auto next = phase + increment;
@@ -59,11 +67,24 @@ namespace
     }
 }
 
+/** The follower's level and the LFO's phase as a run's reading carries them from sample to sample. */
+struct PingPongDelayAudioProcessor::Follower
+{
+    float level, phase, phaseIncrement, rise, fall;
+};
+
 /** Scratch for one run of samples, on the audio thread's stack. */
 struct PingPongDelayAudioProcessor::SampleRun
 {
     int count = 0;
     float envelopeLevelAfter = 0.0f, lfoPhaseAfter = 0.0f;
+
+    void keepStateAfterReading (const Follower& follower) noexcept
+    {
+        envelopeLevelAfter = follower.level;
+        lfoPhaseAfter = follower.phase;
+    }
+
     alignas (32) int index[runLength];
     alignas (32) int next[runLength];
     alignas (32) float fraction[runLength];
@@ -128,15 +149,6 @@ void PingPongDelayAudioProcessor::processLines (juce::AudioBuffer<float>& buffer
         processRuns<1> (buffer, values, delaySamples);
 }
 
-void PingPongDelayAudioProcessor::processSamples (int numChannels, juce::AudioBuffer<float>& buffer, int start, int count,
-                                                  const BlockValues& values, float delaySamples) noexcept
-{
-    if (numChannels >= 2)
-        processStereoSamples (buffer, start, count, values, delaySamples);
-    else
-        processMonoSamples (buffer, start, count, values, delaySamples);
-}
-
 //==============================================================================
 // The sample-by-sample path: each sample reads, sweeps the filters, filters and writes in turn.
 
@@ -151,63 +163,20 @@ void PingPongDelayAudioProcessor::advanceModulation (float leftWet, float lfo, f
     updateFilters();
 }
 
-void PingPongDelayAudioProcessor::processStereoSamples (juce::AudioBuffer<float>& buffer, int start, int count,
-                                                        const BlockValues& values, float delaySamples) noexcept
+template <int numChannels>
+void PingPongDelayAudioProcessor::processSamples (juce::AudioBuffer<float>& buffer, int start, int count,
+                                                  const BlockValues& values, float delaySamples) noexcept
 {
-    auto* inL = buffer.getWritePointer (0);
-    auto* inR = buffer.getWritePointer (1);
-    auto* dL = delayBuffer.getWritePointer (0);
-    auto* dR = delayBuffer.getWritePointer (1);
+    float* io[2] {};
+    float* lines[2] {};
 
-    const auto length = delayBufferLength;
-    const auto lengthAsFloat = (float) length;
-    auto w = delayWritePosition;
-
-    for (int i = start; i < start + count; ++i)
+    for (int channel = 0; channel < numChannels; ++channel)
     {
-        const auto readPosition = readPositionFor (w, delaySamples, lengthAsFloat);
-        const auto r = (int) readPosition;
-
-        if (r != w)
-        {
-            const auto dryL = finiteOrSilence (inL[i]) * (1.0f - values.balance);
-            const auto dryR = finiteOrSilence (inR[i]) * values.balance;
-
-            const auto fraction = readPosition - (float) r;
-            const auto n = nextPosition (r, length);
-            const auto delayedL = interpolate (dL, r, n, fraction);
-            const auto delayedR = interpolate (dR, r, n, fraction);
-
-            const auto wetL = dryL + (delayedL - dryL) * values.mix;
-            const auto wetR = dryR + (delayedR - dryR) * values.mix;
-
-            advanceModulation (wetL, values.lfo, values.frequency);
-            const auto filteredL = filters[0].processSample (wetL);
-            const auto filteredR = filters[1].processSample (wetR);
-
-            const auto toneL = wetL + (filteredL - wetL) * toneBlend;
-            const auto toneR = wetR + (filteredR - wetR) * toneBlend;
-
-            inL[i] = toneL * outputGain;
-            inR[i] = toneR * outputGain;
-
-            dL[w] = finiteOrSilence (toneR * values.feedback + dryL);
-            dR[w] = finiteOrSilence (toneL * values.feedback + dryR);
-        }
-
-        w = nextPosition (w, length);
+        io[channel] = buffer.getWritePointer (channel);
+        lines[channel] = delayBuffer.getWritePointer (channel);
     }
 
-    delayWritePosition = w;
-}
-
-void PingPongDelayAudioProcessor::processMonoSamples (juce::AudioBuffer<float>& buffer, int start, int count,
-                                                      const BlockValues& values, float delaySamples) noexcept
-{
-    // One line that feeds back into itself; the tone stage and its follower listen to that line.
-    auto* in = buffer.getWritePointer (0);
-    auto* line = delayBuffer.getWritePointer (0);
-
+    const auto drySplit = drySplitFor<numChannels> (values.balance);
     const auto length = delayBufferLength;
     const auto lengthAsFloat = (float) length;
     auto w = delayWritePosition;
@@ -219,18 +188,31 @@ void PingPongDelayAudioProcessor::processMonoSamples (juce::AudioBuffer<float>& 
 
         if (r != w)
         {
-            const auto dry = finiteOrSilence (in[i]);
             const auto fraction = readPosition - (float) r;
             const auto n = nextPosition (r, length);
-            const auto delayed = interpolate (line, r, n, fraction);
-            const auto wet = dry + (delayed - dry) * values.mix;
+            float dry[2] {}, wet[2] {}, tone[2] {};
 
-            advanceModulation (wet, values.lfo, values.frequency);
-            const auto filtered = filters[0].processSample (wet);
-            const auto tone = wet + (filtered - wet) * toneBlend;
+            for (int channel = 0; channel < numChannels; ++channel)
+            {
+                dry[channel] = finiteOrSilence (io[channel][i]) * drySplit[(size_t) channel];
+                const auto delayed = interpolate (lines[channel], r, n, fraction);
+                wet[channel] = dry[channel] + (delayed - dry[channel]) * values.mix;
+            }
 
-            in[i] = tone * outputGain;
-            line[w] = finiteOrSilence (tone * values.feedback + dry);
+            // The follower listens to the left line (the only one in mono).
+            advanceModulation (wet[0], values.lfo, values.frequency);
+
+            for (int channel = 0; channel < numChannels; ++channel)
+            {
+                const auto filtered = filters[(size_t) channel].processSample (wet[channel]);
+                tone[channel] = wet[channel] + (filtered - wet[channel]) * toneBlend;
+                io[channel][i] = tone[channel] * outputGain;
+            }
+
+            // Each line takes its own dry input and the other side's tone: the ping-pong. A mono
+            // line feeds back into itself.
+            for (int channel = 0; channel < numChannels; ++channel)
+                lines[channel][w] = finiteOrSilence (tone[numChannels - 1 - channel] * values.feedback + dry[channel]);
         }
 
         w = nextPosition (w, length);
@@ -247,12 +229,6 @@ void PingPongDelayAudioProcessor::processMonoSamples (juce::AudioBuffer<float>& 
 // passes cannot take (a read that meets the write position, a sweep outside their ranges)
 // changes nothing and is handed to the sample-by-sample path.
 
-/** The follower's level and the LFO's phase as a run's reading carries them from sample to sample. */
-struct PingPongDelayAudioProcessor::Follower
-{
-    float level, phase, phaseIncrement, rise, fall;
-};
-
 template <int numChannels>
 void PingPongDelayAudioProcessor::processRuns (juce::AudioBuffer<float>& buffer, const BlockValues& values, float delaySamples) noexcept
 {
@@ -262,7 +238,7 @@ void PingPongDelayAudioProcessor::processRuns (juce::AudioBuffer<float>& buffer,
     // than two runs keeps every read clear of those writes.
     if (delaySamples < (float) (2 * runLength + 2))
     {
-        processSamples (numChannels, buffer, 0, numSamples, values, delaySamples);
+        processSamples<numChannels> (buffer, 0, numSamples, values, delaySamples);
         return;
     }
 
@@ -285,7 +261,7 @@ void PingPongDelayAudioProcessor::processRuns (juce::AudioBuffer<float>& buffer,
 
         if (! (currentIsRead && designRun (*current, values)))
         {
-            processSamples (numChannels, buffer, start, count, values, delaySamples);
+            processSamples<numChannels> (buffer, start, count, values, delaySamples);
             currentIsRead = false;
             start += count;
             continue;
@@ -323,7 +299,7 @@ bool PingPongDelayAudioProcessor::findReadPositions (SampleRun& run, int count, 
         const auto r = (int) readPosition;
 
         run.index[j] = r;
-        run.next[j] = r + 1 == length ? 0 : r + 1;
+        run.next[j] = nextPosition (r, length);
         run.fraction[j] = readPosition - (float) r;
         readsMeetingTheWrite += r == w ? 1 : 0;
     }
@@ -335,8 +311,7 @@ template <int numChannels>
 void PingPongDelayAudioProcessor::readDry (SampleRun& run, const juce::AudioBuffer<float>& buffer, int start,
                                            const BlockValues& values) const noexcept
 {
-    // Stereo splits the input between the lines by the balance; mono takes it whole (times one, exactly).
-    const float drySplit[2] { numChannels == 2 ? 1.0f - values.balance : 1.0f, values.balance };
+    const auto drySplit = drySplitFor<numChannels> (values.balance);
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
@@ -344,7 +319,7 @@ void PingPongDelayAudioProcessor::readDry (SampleRun& run, const juce::AudioBuff
         auto* dry = run.dry[channel];
 
         for (int j = 0; j < run.count; ++j)
-            dry[j] = finiteOrSilence (in[j]) * drySplit[channel];
+            dry[j] = finiteOrSilence (in[j]) * drySplit[(size_t) channel];
     }
 }
 
@@ -367,6 +342,12 @@ inline void PingPongDelayAudioProcessor::readSample (SampleRun& run, const float
     follower.phase = advancePhase (follower.phase, follower.phaseIncrement);
 }
 
+PingPongDelayAudioProcessor::Follower PingPongDelayAudioProcessor::followerFrom (float level, float phase,
+                                                                                const BlockValues& values) const noexcept
+{
+    return { level, phase, inverseSampleRate * values.frequency, riseCoefficient, fallCoefficient };
+}
+
 template <int numChannels>
 void PingPongDelayAudioProcessor::readLines (SampleRun& run, const BlockValues& values, float levelBefore, float phaseBefore) const noexcept
 {
@@ -375,13 +356,12 @@ void PingPongDelayAudioProcessor::readLines (SampleRun& run, const BlockValues& 
     for (int channel = 0; channel < numChannels; ++channel)
         lines[channel] = delayBuffer.getReadPointer (channel);
 
-    Follower follower { levelBefore, phaseBefore, inverseSampleRate * values.frequency, riseCoefficient, fallCoefficient };
+    auto follower = followerFrom (levelBefore, phaseBefore, values);
 
     for (int j = 0; j < run.count; ++j)
         readSample<numChannels> (run, lines, values.mix, follower, j);
 
-    run.envelopeLevelAfter = follower.level;
-    run.lfoPhaseAfter = follower.phase;
+    run.keepStateAfterReading (follower);
 }
 
 template <int numChannels>
@@ -430,8 +410,7 @@ void PingPongDelayAudioProcessor::filterRun (SampleRun& run, SampleRun* runToRea
         for (int channel = 0; channel < numChannels; ++channel)
             lines[channel] = delayBuffer.getReadPointer (channel);
 
-        Follower follower { run.envelopeLevelAfter, run.lfoPhaseAfter, inverseSampleRate * values.frequency,
-                            riseCoefficient, fallCoefficient };
+        auto follower = followerFrom (run.envelopeLevelAfter, run.lfoPhaseAfter, values);
 
         for (; j < runToRead->count; ++j)
         {
@@ -439,8 +418,7 @@ void PingPongDelayAudioProcessor::filterRun (SampleRun& run, SampleRun* runToRea
             readSample<numChannels> (*runToRead, lines, values.mix, follower, j);
         }
 
-        runToRead->envelopeLevelAfter = follower.level;
-        runToRead->lfoPhaseAfter = follower.phase;
+        runToRead->keepStateAfterReading (follower);
     }
 
     for (; j < run.count; ++j)

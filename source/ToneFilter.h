@@ -20,23 +20,18 @@ struct ToneFilter
 
     float processSample (float in) noexcept
     {
-        return processSample (in, b0, b1, b2, a1, a2);
-    }
-
-    /** One sample with coefficients given for that sample alone, as a run of a swept filter uses them. */
-    float processSample (float in, float c0, float c1, float c2, float d1, float d2) noexcept
-    {
-        auto out = c0 * in + v1;
+        auto out = b0 * in + v1;
 
         if (! (out < -1.0e-8f || out > 1.0e-8f))
             out = 0.0f;
 
-        v1 = c1 * in - d1 * out + v2;
-        v2 = c2 * in - d2 * out;
+        v1 = b1 * in - a1 * out + v2;
+        v2 = b2 * in - a2 * out;
         return out;
     }
 
-    /** The same for a band-pass (c1 = 0, c2 = -c0) fed a finite sample. Then c1 * in is a zero
+    /** The same with coefficients given for this sample alone, for a band-pass (b1 = 0,
+        b2 = -b0) fed a finite sample, as a run of the swept filter uses it. Then b1 * in is a zero
         that drops out of v1 exactly (outputs equal bit for bit: only the sign of a zero state
         can differ, and the snap to zero erases it), which takes an operation off the chain
         that each sample waits for. */

@@ -74,7 +74,8 @@ namespace
         juce::String error;
     };
 
-    Options parseOptions (const juce::StringArray& arguments)
+    /** A wrong number of positional arguments is an error too, reported with the usage. */
+    Options parseOptions (const juce::StringArray& arguments, int numPositional)
     {
         Options options;
 
@@ -123,6 +124,9 @@ namespace
                 options.positional.add (argument);
             }
         }
+
+        if (options.error.isEmpty() && options.positional.size() != numPositional)
+            options.error = HostCommands::usage();
 
         return options;
     }
@@ -286,13 +290,10 @@ namespace HostCommands
 
     int process (const juce::StringArray& arguments)
     {
-        const auto options = parseOptions (arguments);
+        const auto options = parseOptions (arguments, 3);
 
         if (options.error.isNotEmpty())
             return fail (options.error);
-
-        if (options.positional.size() != 3)
-            return fail (usage());
 
         const auto reader = openWav (juce::File (options.positional[1]));
 
@@ -350,13 +351,10 @@ namespace HostCommands
 
     int save (const juce::StringArray& arguments)
     {
-        const auto options = parseOptions (arguments);
+        const auto options = parseOptions (arguments, 2);
 
         if (options.error.isNotEmpty())
             return fail (options.error);
-
-        if (options.positional.size() != 2)
-            return fail (usage());
 
         const auto loaded = loadPlugin (options.positional[0], defaultSampleRate, options.blockSize);
 
