@@ -12,7 +12,7 @@ BUILD_PACKAGES=(
     build-essential cmake ninja-build pkg-config ccache
     juce-modules-source lv2-dev
     libgtest-dev libbenchmark-dev
-    fonts-liberation fonts-dejavu-core
+    fonts-liberation fonts-dejavu-core fonts-dejavu-extra
 )
 
 TEST_PACKAGES=(

@@ -293,7 +293,7 @@ juce::String writeResourceDoc (const GeneratedResources& resources, const juce::
           "(C++ with JUCE's `Graphics`; its own PNG writer and its own GIF89a/LZW encoder). It is deterministic: "
           "the same sources give byte-identical files, which the CTest test "
           "`ResourceGenerator.RemakesCommittedFilesByteForByte` checks. Text uses only Liberation Sans (Debian "
-          "`fonts-liberation`) and DejaVu Sans (`fonts-dejavu-core`), loaded from their files.\n\n"
+          "`fonts-liberation`) and DejaVu Sans (`fonts-dejavu-core` and `fonts-dejavu-extra`), loaded from their files.\n\n"
        << "Remake everything (files in `resources/`, these contact sheets and this page):\n\n"
        << "```sh\ncmake --build build --target remake-resources\n```\n\n"
        << "or, without building the plug-in:\n\n"

@@ -31,6 +31,20 @@ juce::String Fonts::relativePath (Face face)
     return {};
 }
 
+juce::String Fonts::debianPackage (Face face)
+{
+    switch (face)
+    {
+        case Face::sans:
+        case Face::sansBold:
+        case Face::sansNarrowBold:      return "fonts-liberation";
+        case Face::dejaVuSans:
+        case Face::dejaVuSansBold:      return "fonts-dejavu-core";
+        case Face::dejaVuCondensedBold: return "fonts-dejavu-extra";
+    }
+    return {};
+}
+
 juce::String Fonts::load (const juce::File& fontDir)
 {
     for (auto face : allFaces)
@@ -40,7 +54,7 @@ juce::String Fonts::load (const juce::File& fontDir)
 
         if (! file.loadFileAsData (bytes) || bytes.getSize() == 0)
             return "cannot read the font file " + file.getFullPathName()
-                   + " (install the Debian packages fonts-liberation and fonts-dejavu-core)";
+                   + " (it comes with the Debian package " + debianPackage (face) + ")";
 
         auto typeface = juce::Typeface::createSystemTypefaceFor (bytes.getData(), bytes.getSize());
         if (typeface == nullptr)
@@ -50,6 +64,16 @@ juce::String Fonts::load (const juce::File& fontDir)
     }
 
     return {};
+}
+
+juce::String Fonts::listFiles (const juce::File& fontDir)
+{
+    juce::String lines;
+
+    for (auto face : allFaces)
+        lines << fontDir.getChildFile (relativePath (face)).getFullPathName() << "\t" << debianPackage (face) << "\n";
+
+    return lines;
 }
 
 void Fonts::unload()

@@ -5,9 +5,10 @@
 namespace trevask::resgen
 {
 
-/** The typefaces the artwork uses, loaded from the font files of Debian's fonts-liberation and
-    fonts-dejavu-core packages (never looked up among the machine's installed fonts), so the pictures
-    come out the same on every machine that has those two packages. */
+/** The typefaces the artwork uses, loaded from the font files of Debian's fonts-liberation,
+    fonts-dejavu-core and fonts-dejavu-extra packages (never looked up among the machine's installed
+    fonts, and never replaced by another face), so the pictures come out the same on every machine
+    that has those packages. */
 class Fonts
 {
 public:
@@ -32,6 +33,12 @@ public:
 
     /** The font path relative to fontDir, for error messages and the README. */
     static juce::String relativePath (Face face);
+
+    /** The Debian package that installs the face's file. */
+    static juce::String debianPackage (Face face);
+
+    /** One line per face: its file under fontDir, a tab, and its Debian package. */
+    static juce::String listFiles (const juce::File& fontDir);
 };
 
 } // namespace trevask::resgen

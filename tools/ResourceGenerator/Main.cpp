@@ -1,9 +1,11 @@
 // TrevaskResourceGenerator: draws the plug-in's pictures and writes them as files.
 //
 //   TrevaskResourceGenerator OUTPUT_DIR [--contact-sheets DOCS_DIR] [--font-dir DIR]
+//   TrevaskResourceGenerator --list-fonts [--font-dir DIR]
 //
 // Writes the 17 resources into OUTPUT_DIR and the Audio Unit's filler into OUTPUT_DIR/au/.
-// The output depends only on these sources and the two Debian font packages: no time stamps,
+// --list-fonts prints each font file it reads and the Debian package that installs it.
+// The output depends only on these sources and the Debian font packages: no time stamps,
 // no randomness, so running it again gives byte-identical files.
 
 #include "ContactSheet.h"
@@ -60,6 +62,7 @@ int run (const juce::StringArray& args)
 {
     juce::String outputDir, docsDir;
     juce::String fontDir = TREVASK_FONT_DIR;
+    bool listFonts = false;
 
     for (int i = 0; i < args.size(); ++i)
     {
@@ -67,6 +70,8 @@ int run (const juce::StringArray& args)
             docsDir = args[++i];
         else if (args[i] == "--font-dir" && i + 1 < args.size())
             fontDir = args[++i];
+        else if (args[i] == "--list-fonts")
+            listFonts = true;
         else if (args[i].startsWith ("-"))
             return fail ("unknown option " + args[i] + "\nusage: TrevaskResourceGenerator OUTPUT_DIR [--contact-sheets DOCS_DIR] [--font-dir DIR]");
         else if (outputDir.isEmpty())
@@ -75,10 +80,17 @@ int run (const juce::StringArray& args)
             return fail ("more than one output folder given");
     }
 
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+
+    if (listFonts)
+    {
+        std::cout << trevask::resgen::Fonts::listFiles (cwd.getChildFile (fontDir));
+        return 0;
+    }
+
     if (outputDir.isEmpty())
         return fail ("usage: TrevaskResourceGenerator OUTPUT_DIR [--contact-sheets DOCS_DIR] [--font-dir DIR]");
 
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
     const auto output = cwd.getChildFile (outputDir);
 
     if (const auto error = trevask::resgen::Fonts::load (cwd.getChildFile (fontDir)); error.isNotEmpty())
