@@ -61,6 +61,9 @@ namespace
     }};
 
     constexpr int filmStripFrames = FilmStripKnob::stripFrames;
+
+    const juce::Rectangle<float> bpmTextArea (86.0f, 0.0f, 70.0f, 30.0f);
+    const juce::Rectangle<float> captionStrip (0.0f, 457.0f, 640.0f, 30.0f);   // all six captions
 }
 
 //==============================================================================
@@ -73,10 +76,11 @@ PingPongDelayAudioProcessorEditor::PingPongDelayAudioProcessorEditor (PingPongDe
       lfoKnob       (knobStrip(), filmStripFrames, false),
       frequencyKnob (knobStrip(), filmStripFrames, false),
       mixKnob       (knobStrip(), filmStripFrames, false),
-      bypassFollower (*p.treeState.getParameter (ParameterIDs::bypass),
-                      [this] (float value) { showBypassState (value >= 0.5f); }),
-      syncFollower (*p.treeState.getParameter (ParameterIDs::sync),
-                    [this] (float value) { showSyncState (value >= 0.5f); })
+      // Each gets the parameter's own integer value (the framework rounds it as the parameter
+      // does), since these may run before the processor has updated its switches.
+      bypassFollower (*p.treeState.getParameter (ParameterIDs::bypass), [this] (float value) { showBypassState (value != 0.0f); }),
+      syncFollower (*p.treeState.getParameter (ParameterIDs::sync), [this] (float value) { showSyncState (value != 0.0f); }),
+      presetFollower (*p.treeState.getParameter (ParameterIDs::presets), [this] (float value) { showPresetIndex (juce::roundToInt (value)); })
 {
     // Whatever is the default until editorLookAndFeel takes over paints black as well.
     getLookAndFeel().setColour (juce::ResizableWindow::backgroundColourId, juce::Colours::black);
@@ -215,25 +219,17 @@ void PingPongDelayAudioProcessorEditor::paint (juce::Graphics& g)
     g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
     animation.paint (g, getLocalBounds().toFloat());
 
-    // Bypass freezes the animation; any paint while active (un-bypassing repaints the switch,
-    // and this editor beneath it) sets it going again.
-    if (audioProcessor.bypassed.load())
-        stopTimer();
-    else
-        startTimer (animationIntervalMs);
-
-    const auto texts = audioProcessor.readValueTexts();
-    paintBPM (g, texts);
+    paintedTexts = audioProcessor.readValueTexts();
+    paintBPM (g, paintedTexts);
     paintVersion (g);
-    paintKnobNames (g, texts);
+    paintKnobNames (g, paintedTexts);
 }
 
 void PingPongDelayAudioProcessorEditor::paintBPM (juce::Graphics& g, const ValueTexts& texts) const
 {
     g.setColour (juce::Colours::white);
     g.setFont (EditorFonts::bold (11.0f));
-    g.drawText ("BPM: " + juce::String (texts.bpmText.c_str()),
-                juce::Rectangle<float> (86.0f, 0.0f, 70.0f, 30.0f), juce::Justification::left, true);
+    g.drawText ("BPM: " + juce::String (texts.bpmText.c_str()), bpmTextArea, juce::Justification::left, true);
 }
 
 void PingPongDelayAudioProcessorEditor::paintVersion (juce::Graphics& g) const
@@ -250,7 +246,8 @@ void PingPongDelayAudioProcessorEditor::paintKnobNames (juce::Graphics& g, const
 
     for (const auto& caption : knobCaptions)
         g.drawText (makeCaption (caption.label, texts.*(caption.text)),
-                    juce::Rectangle<float> (caption.x, 457.0f, 80.0f, 30.0f), juce::Justification::centred, true);
+                    juce::Rectangle<float> (caption.x, captionStrip.getY(), 80.0f, captionStrip.getHeight()),
+                    juce::Justification::centred, true);
 }
 
 juce::String PingPongDelayAudioProcessorEditor::makeCaption (const juce::String& label, const ValueText& text)
@@ -261,8 +258,25 @@ juce::String PingPongDelayAudioProcessorEditor::makeCaption (const juce::String&
 //==============================================================================
 void PingPongDelayAudioProcessorEditor::timerCallback()
 {
+    // Bypass freezes the animation, but the texts still follow the host and the knobs, with or
+    // without audio.
+    if (audioProcessor.bypassed.load())
+    {
+        repaintTextsIfChanged();
+        return;
+    }
+
     animation.advanceFrame();
     repaint();
+}
+
+void PingPongDelayAudioProcessorEditor::repaintTextsIfChanged()
+{
+    if (audioProcessor.readValueTexts() == paintedTexts)
+        return;
+
+    repaint (bpmTextArea.toNearestIntEdges());
+    repaint (captionStrip.toNearestIntEdges());
 }
 
 void PingPongDelayAudioProcessorEditor::sliderValueChanged (juce::Slider*)
@@ -315,15 +329,17 @@ void PingPongDelayAudioProcessorEditor::comboBoxChanged (juce::ComboBox* box)
 void PingPongDelayAudioProcessorEditor::showBypassState (bool isBypassed)
 {
     setButtonImage (bypassButton, bypassImage (isBypassed));
-
-    // Freeze the animation at once; the next paint while active sets it going again.
-    if (isBypassed)
-        stopTimer();
 }
 
 void PingPongDelayAudioProcessorEditor::showSyncState (bool isSyncing)
 {
     setButtonImage (syncButton, syncImage (isSyncing));
+}
+
+void PingPongDelayAudioProcessorEditor::showPresetIndex (int presetId)
+{
+    // Shows the host's or the restored choice without applying it: only a user's pick moves knobs.
+    presetBox.setSelectedId (presetId, juce::dontSendNotification);
 }
 
 void PingPongDelayAudioProcessorEditor::selectNeighbourPreset (int step)

@@ -36,6 +36,8 @@ public:
 
     static constexpr int animationIntervalMs = 20;
 
+    const jif::JIF& getAnimation() const noexcept  { return animation; }
+
 private:
     void addImageButton (juce::ImageButton&, const char* imageData, int imageSize);
     void addKnob (FilmStripKnob&, double minimum, double maximum, double interval);
@@ -45,6 +47,8 @@ private:
 
     void showBypassState (bool isBypassed);
     void showSyncState (bool isSyncing);
+    void showPresetIndex (int presetId);
+    void repaintTextsIfChanged();
     void selectNeighbourPreset (int step);
     void applyPreset (int presetId);
     void moveKnobTo (FilmStripKnob&, const char* parameterId, float value);
@@ -69,9 +73,13 @@ private:
     std::unique_ptr<SliderAttachment> balanceAttachment, delayAttachment, feedbackAttachment,
                                       mixAttachment, lfoAttachment, frequencyAttachment;
 
-    // Keep the switch pictures in step with "bypass" and "sync" when the host changes them.
-    // Declared last: they call back into the buttons, so they must go first.
-    juce::ParameterAttachment bypassFollower, syncFollower;
+    // The texts the last paint drew, so a frozen window repaints only when one changes.
+    ValueTexts paintedTexts;
+
+    // Keep the switch pictures and the preset box in step when the host or a restored state
+    // changes "bypass", "sync" or "presets". Declared last: they call back into the children,
+    // so they must go first.
+    juce::ParameterAttachment bypassFollower, syncFollower, presetFollower;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PingPongDelayAudioProcessorEditor)
 };

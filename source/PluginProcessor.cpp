@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "HostParameters.h"
 #include "PluginEditor.h"
 #include "SavedStateBlock.h"
 #include "SyncDivisions.h"
@@ -22,21 +23,6 @@ namespace
         const auto& range = parameter.range;
         const auto value = parameter.get();
         return value >= range.start ? juce::jmin (value, range.end) : range.start;
-    }
-
-    std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter (const char* id, const char* name,
-                                                                  float minimum, float maximum, float defaultValue)
-    {
-        // An explicit range: the framework's five-argument shortcut would snap values to steps of 0.01.
-        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 0 }, name,
-                                                            juce::NormalisableRange<float> (minimum, maximum), defaultValue);
-    }
-
-    std::unique_ptr<juce::AudioParameterInt> makeIntParameter (const char* id, const char* name,
-                                                              int minimum, int maximum, int defaultValue)
-    {
-        return std::make_unique<juce::AudioParameterInt> (juce::ParameterID { id, 0 }, name, minimum, maximum, defaultValue,
-                                                          juce::AudioParameterIntAttributes {});
     }
 
     template <typename ParameterType>
@@ -77,21 +63,6 @@ PingPongDelayAudioProcessor::~PingPongDelayAudioProcessor()
     bypassParameter->removeListener (this);
     syncParameter->removeListener (this);
     presetsParameter->removeListener (this);
-}
-
-juce::AudioProcessorValueTreeState::ParameterLayout PingPongDelayAudioProcessor::createParameterLayout()
-{
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (makeFloatParameter (ParameterIDs::balance,   "Balance",   0.0f, 1.0f, 1.0f),
-                makeFloatParameter (ParameterIDs::delay,     "Delay",     0.0f, 2.0f, 0.4f),
-                makeFloatParameter (ParameterIDs::feedback,  "Feedback",  0.0f, 0.9f, 0.7f),
-                makeFloatParameter (ParameterIDs::lfo,       "Lfo",       0.0f, 1.0f, 0.8f),
-                makeFloatParameter (ParameterIDs::frequency, "Frequency", 0.0f, 5.0f, 2.0f),
-                makeFloatParameter (ParameterIDs::mix,       "Mix",       0.0f, 1.0f, 0.5f),
-                makeIntParameter   (ParameterIDs::sync,      "Sync",      0, 1, 0),
-                makeIntParameter   (ParameterIDs::bypass,    "Bypass",    0, 1, 0),
-                makeIntParameter   (ParameterIDs::presets,   "Presets",   1, 10, 1));
-    return layout;
 }
 
 //==============================================================================
@@ -149,16 +120,21 @@ void PingPongDelayAudioProcessor::prepareToPlay (double sampleRate, int)
 void PingPongDelayAudioProcessor::releaseResources() {}
 
 //==============================================================================
-void PingPongDelayAudioProcessor::parameterValueChanged (int parameterIndex, float newValue)
+void PingPongDelayAudioProcessor::parameterValueChanged (int parameterIndex, float)
 {
-    const auto isOn = newValue >= 0.5f;
-
+    // On or off is the parameter's own integer value: a host sending a normalised 0.5 gets the
+    // same answer here as in the saved state. The framework has stored the value by now.
     if (parameterIndex == bypassParameter->getParameterIndex())
-        bypassed.store (isOn);
+        bypassed.store (bypassParameter->get() != 0);
     else if (parameterIndex == syncParameter->getParameterIndex())
-        syncEnabled.store (isOn);
+        syncEnabled.store (syncParameter->get() != 0);
     else if (parameterIndex == presetsParameter->getParameterIndex())
-        presetIndex.store (juce::roundToInt (presetsParameter->convertFrom0to1 (newValue)));
+        presetIndex.store (presetsParameter->get());
+}
+
+juce::AudioProcessorParameter* PingPongDelayAudioProcessor::getBypassParameter() const
+{
+    return wrapperType == wrapperType_LV2 ? nullptr : bypassParameter;
 }
 
 void PingPongDelayAudioProcessor::followSwitchParameters() noexcept
@@ -208,6 +184,8 @@ void PingPongDelayAudioProcessor::updateTempoFromHost() noexcept
         // A tempo that is not a finite positive number is a host fault: keep the last good one.
         if (! (std::isfinite (positionInfo.bpm) && positionInfo.bpm > 0.0))
             positionInfo.bpm = std::isfinite (lastValidBpm) && lastValidBpm > 0.0 ? lastValidBpm : defaultBpm;
+
+        reportedBpm.store (positionInfo.bpm, std::memory_order_relaxed);
     }
 
     wholeNoteSeconds.store ((float) (240.0 / positionInfo.bpm), std::memory_order_relaxed);
@@ -240,18 +218,14 @@ float PingPongDelayAudioProcessor::delaySamplesFor (float delaySeconds) const no
     return samples >= 0.0f ? juce::jmin (samples, longest) : 0.0f;
 }
 
-void PingPongDelayAudioProcessor::publishValueTexts (const BlockValues& values, bool synced) noexcept
+ValueTexts PingPongDelayAudioProcessor::readValueTexts() const noexcept
 {
-    // Formatting seven numbers costs more than a short block's audio; most blocks change nothing.
-    const PublishedInputs inputs { values, positionInfo.bpm, synced };
-
-    if (lastPublishedInputs.has_value() && *lastPublishedInputs == inputs)
-        return;
-
-    lastPublishedInputs = inputs;
-
+    const auto values = readBlockValues();
     ValueTexts texts;
-    formatInteger ((std::int64_t) juce::jmin (positionInfo.bpm, maximumShownBpm), texts.bpmText);
+
+    if (const auto bpm = reportedBpm.load (std::memory_order_relaxed); bpm > 0.0)
+        formatInteger ((std::int64_t) juce::jmin (bpm, maximumShownBpm), texts.bpmText);
+
     formatSixDecimals (values.balance, texts.balanceText);
     formatSixDecimals (values.delay, texts.delayText);
     formatSixDecimals (values.feedback, texts.feedbackText);
@@ -259,13 +233,13 @@ void PingPongDelayAudioProcessor::publishValueTexts (const BlockValues& values, 
     formatSixDecimals (values.frequency, texts.frequencyText);
     formatSixDecimals (values.mix, texts.mixText);
 
-    if (synced)
+    if (syncEnabled.load (std::memory_order_relaxed))
     {
         const auto wholeNote = wholeNoteSeconds.load (std::memory_order_relaxed);
         texts.delayText.assign (syncDivisions[findSyncDivision (values.delay, wholeNote)].name);
     }
 
-    valueTextExchange.publish (texts);
+    return texts;
 }
 
 //==============================================================================
@@ -277,12 +251,8 @@ void PingPongDelayAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
 
     followSwitchParameters();
 
-    const auto numInputChannels = getTotalNumInputChannels();
-    const auto numOutputChannels = getTotalNumOutputChannels();
     const auto synced = syncEnabled.load (std::memory_order_relaxed);
     const auto values = readBlockValues();
-
-    publishValueTexts (values, synced);
 
     const auto delaySamples = delaySamplesFor (delaySecondsFor (values.delay, synced));
     const auto numLines = juce::jmin (buffer.getNumChannels(), delayBuffer.getNumChannels());
@@ -295,7 +265,20 @@ void PingPongDelayAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
         recoverFromOverflow();
     }
 
-    for (auto channel = numInputChannels; channel < juce::jmin (numOutputChannels, buffer.getNumChannels()); ++channel)
+    clearOutputsWithoutInput (buffer);
+}
+
+void PingPongDelayAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // A host that disables the plug-in gets what the switch gives: the dry input, with the lines
+    // and the tone stage left as they are for when it comes back.
+    updateTempoFromHost();
+    clearOutputsWithoutInput (buffer);
+}
+
+void PingPongDelayAudioProcessor::clearOutputsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept
+{
+    for (auto channel = getTotalNumInputChannels(); channel < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 }
 
@@ -305,7 +288,8 @@ double PingPongDelayAudioProcessor::getTailLengthSeconds() const
     const auto values = readBlockValues();
     const auto delaySeconds = juce::jmin ((double) delaySecondsFor (values.delay, syncEnabled.load()), (double) lineSeconds);
 
-    if (delaySeconds <= 0.0)
+    // Without wet signal there are no echoes to wait for.
+    if (delaySeconds <= 0.0 || values.mix <= 0.0f)
         return 0.0;
 
     // Each pass round the lines scales an echo by at most the feedback.
@@ -317,10 +301,8 @@ double PingPongDelayAudioProcessor::getTailLengthSeconds() const
 //==============================================================================
 void PingPongDelayAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    setParameterWithGesture (*bypassParameter, bypassed.load() ? 1.0f : 0.0f);
-    setParameterWithGesture (*syncParameter, syncEnabled.load() ? 1.0f : 0.0f);
-    setParameterWithGesture (*presetsParameter, presetsParameter->convertTo0to1 ((float) presetIndex.load()));
-
+    // Hosts save for autosaves, undo snapshots and dirty checks: reading must change nothing.
+    // The switches equal their parameters at every change, so the tree already holds them.
     if (const auto xml = treeState.copyState().createXml())
         copyXmlToBinary (*xml, destData);
 }

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <atomic>
-#include <optional>
 
 /** The Trevask Ping Pong processor: a stereo ping-pong delay with a swept band-pass tone stage. */
 class PingPongDelayAudioProcessor  : public juce::AudioProcessor,
@@ -23,7 +22,14 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    /** "bypass" itself, so a host's bypass button and the BYPASS switch are one control. Not in
+        LV2, whose wrapper writes the bypass parameter from its own port on every run, which
+        would undo every click on the switch; a host-disabled LV2 plug-in passes its input instead. */
+    juce::AudioProcessorParameter* getBypassParameter() const override;
 
     double getTailLengthSeconds() const override;
 
@@ -55,8 +61,10 @@ public:
     /** Message thread: remember the factory preset the user picked, in presetIndex and in "presets". */
     void setPresetIndexFromEditor (int presetId);
 
-    /** A consistent copy of the seven texts; never blocks the audio thread. */
-    ValueTexts readValueTexts() const noexcept  { return valueTextExchange.read(); }
+    /** The seven texts as the editor shows them, made from the parameters' current values, so
+        they are right with or without audio. The tempo text stays empty until a host reports one.
+        Formats into fixed buffers: no allocation. */
+    ValueTexts readValueTexts() const noexcept;
 
     static constexpr float outputGain = 6.0f;
     static constexpr float lineSeconds = 5.0f;
@@ -81,8 +89,6 @@ public:
     juce::AudioPlayHead::CurrentPositionInfo positionInfo;
 
 private:
-    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
-
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
 
@@ -97,22 +103,10 @@ private:
         }
     };
 
-    struct PublishedInputs
-    {
-        BlockValues values;
-        double bpm;
-        bool synced;
-
-        bool operator== (const PublishedInputs& other) const noexcept
-        {
-            return values == other.values && bpm == other.bpm && synced == other.synced;
-        }
-    };
-
     BlockValues readBlockValues() const noexcept;
     void followSwitchParameters() noexcept;
     void updateTempoFromHost() noexcept;
-    void publishValueTexts (const BlockValues& values, bool synced) noexcept;
+    void clearOutputsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept;
     float delaySecondsFor (float delayParameterSeconds, bool synced) const noexcept;
     float delaySamplesFor (float delaySeconds) const noexcept;
 
@@ -166,11 +160,11 @@ private:
     float riseCoefficient = 0.0f, fallCoefficient = 0.0f;
 
     // 240 / bpm; 120 BPM until a host reports a valid tempo. Atomic because the host may ask for
-    // the tail length on another thread.
+    // the tail length, and the editor for the texts, on other threads.
     std::atomic<float> wholeNoteSeconds { 2.0f };
 
-    ValueTextExchange valueTextExchange;
-    std::optional<PublishedInputs> lastPublishedInputs;   // audio thread only
+    // The tempo the sync follows, for the editor's read-out; 0 until a host with a play head ran a block.
+    std::atomic<double> reportedBpm { 0.0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PingPongDelayAudioProcessor)
 };

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <cstddef>
 
-/** A short ASCII text in a fixed buffer, so the audio thread can write it without allocating. */
+/** A short ASCII text in a fixed buffer, so it can be made on any thread without allocating. */
 struct ValueText
 {
     static constexpr std::size_t capacity = 16;   // 15 characters and the terminator
@@ -20,6 +19,13 @@ struct ValueText
 struct ValueTexts
 {
     ValueText bpmText, balanceText, delayText, feedbackText, lfoText, frequencyText, mixText;
+
+    bool operator== (const ValueTexts& other) const noexcept
+    {
+        return bpmText == other.bpmText && balanceText == other.balanceText && delayText == other.delayText
+            && feedbackText == other.feedbackText && lfoText == other.lfoText && frequencyText == other.frequencyText
+            && mixText == other.mixText;
+    }
 };
 
 /** Writes a value like printf's "%f" (six decimals, correctly rounded), independent of the C locale.
@@ -29,25 +35,3 @@ void formatSixDecimals (float value, ValueText& destination) noexcept;
 
 /** Writes an integer in plain decimal digits with a leading minus sign for negative values. */
 void formatInteger (std::int64_t value, ValueText& destination) noexcept;
-
-/** Hands the texts from the audio thread to the editor without tearing: a sequence lock whose
-    writer never waits and whose reader retries while a write is in progress. Every byte travels
-    through an atomic word, so no access is a data race. */
-class ValueTextExchange
-{
-public:
-    ValueTextExchange() noexcept;
-
-    /** Audio thread: publishes a complete set. Wait-free, no allocation. */
-    void publish (const ValueTexts& texts) noexcept;
-
-    /** Any other thread: a consistent copy of the last published set. */
-    ValueTexts read() const noexcept;
-
-private:
-    static constexpr std::size_t numWords = sizeof (ValueTexts) / sizeof (std::uint64_t);
-    static_assert (sizeof (ValueTexts) % sizeof (std::uint64_t) == 0);
-
-    std::atomic<std::uint32_t> sequence { 0 };
-    std::array<std::atomic<std::uint64_t>, numWords> words;
-};

@@ -253,18 +253,21 @@ TEST_F (EditorFixture, KnobsAndParametersFollowEachOther)
 TEST_F (EditorFixture, BypassSwitchTellsTheHostAndFreezesTheAnimation)
 {
     openEditor();
-    auto& timer = dynamic_cast<juce::Timer&> (*editor);
-    ASSERT_TRUE (timer.isTimerRunning());
+    auto& editorTimer = dynamic_cast<juce::Timer&> (*editor);
+    const auto& animation = dynamic_cast<PingPongDelayAudioProcessorEditor&> (*editor).getAnimation();
+    ASSERT_GT (animation.getNumFrames(), 1);
 
     click ("bypassButton");
 
     EXPECT_TRUE (processor.bypassed.load());
     EXPECT_EQ (value ("bypass"), 1.0f);
     EXPECT_EQ (button ("bypassButton").getNormalImage(), cachedImage (BinaryData::bypassred_png, BinaryData::bypassred_pngSize));
-    EXPECT_FALSE (timer.isTimerRunning());
 
+    const auto frozenFrame = animation.getCurrentFrame();
+    for (int tick = 0; tick < 5; ++tick)
+        editorTimer.timerCallback();
     paintEditor();
-    EXPECT_FALSE (timer.isTimerRunning()) << "a paint while bypassed keeps the animation still";
+    EXPECT_EQ (animation.getCurrentFrame(), frozenFrame) << "ticks and paints while bypassed keep the animation still";
 
     click ("bypassButton");
 
@@ -272,8 +275,12 @@ TEST_F (EditorFixture, BypassSwitchTellsTheHostAndFreezesTheAnimation)
     EXPECT_EQ (value ("bypass"), 0.0f);
     EXPECT_EQ (button ("bypassButton").getNormalImage(), cachedImage (BinaryData::bypasswhite_png, BinaryData::bypasswhite_pngSize));
 
-    paintEditor();
-    EXPECT_TRUE (timer.isTimerRunning()) << "the next paint sets the animation going again";
+    const auto resumedFrame = animation.getCurrentFrame();   // the real timer may have ticked meanwhile
+    ASSERT_LT (resumedFrame + 1, animation.getNumFrames());
+    editorTimer.timerCallback();
+    EXPECT_EQ (animation.getCurrentFrame(), resumedFrame + 1) << "one tick, one frame";
+    EXPECT_TRUE (editorTimer.isTimerRunning());
+    EXPECT_EQ (editorTimer.getTimerInterval(), 20);
 }
 
 TEST_F (EditorFixture, SyncSwitchTellsTheHost)
@@ -315,6 +322,67 @@ TEST_F (EditorFixture, SwitchPicturesFollowHostChangesFromAnyThread)
         pumpMessages();
         EXPECT_EQ (button (c.buttonId).getNormalImage(), cachedImage (c.off, c.offSize)) << c.parameterId;
     }
+}
+
+TEST_F (PresetEditorTest, PresetBoxShowsTheHostsChoiceWithoutApplyingIt)
+{
+    openEditor();
+    scrambleKnobParameters();
+    const auto before = allParameterValues (processor);
+    const auto presetsIndex = parameter ("presets").getParameterIndex();
+
+    setParameter ("presets", 3.0f);   // a generic editor, on the message thread
+    EXPECT_EQ (presetBox().getSelectedId(), 3);
+
+    std::thread automation ([this] { setParameter ("presets", 5.0f); });
+    automation.join();
+    pumpMessages();
+    EXPECT_EQ (presetBox().getSelectedId(), 5);
+
+    auto after = allParameterValues (processor);
+    after[(size_t) presetsIndex] = before[(size_t) presetsIndex];
+    EXPECT_EQ (after, before) << "showing a preset must not apply it";
+
+    // A restored project moves the box too, and the arrows then step from what it shows.
+    PingPongDelayAudioProcessor other;
+    other.treeState.getParameter ("presets")->setValueNotifyingHost (other.treeState.getParameter ("presets")->convertTo0to1 (2.0f));
+    juce::MemoryBlock saved;
+    other.getStateInformation (saved);
+    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    pumpMessages();
+    EXPECT_EQ (presetBox().getSelectedId(), 2);
+
+    click ("nextPresetButton");
+    pumpMessages();
+    EXPECT_EQ (presetBox().getSelectedId(), 3);
+    expectPresetApplied (3);
+}
+
+TEST_F (EditorFixture, CaptionsShowTheParametersWithoutAudio)
+{
+    // No block is ever processed here, as in a host whose transport is stopped.
+    openEditor();
+
+    const auto captionPixels = [this] { return paintEditor().getClippedImage ({ 561, 457, 79, 23 }).createCopy(); };
+    const auto differ = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return true;
+
+        return false;
+    };
+
+    setParameter ("mix", 0.5f);
+    const auto atHalf = captionPixels();
+    setParameter ("mix", 0.9f);
+    const auto atNineTenths = captionPixels();
+    setParameter ("mix", 0.5f);
+
+    EXPECT_TRUE (differ (atHalf, atNineTenths)) << "the MIX caption must show the value, not only its label";
+    EXPECT_FALSE (differ (atHalf, captionPixels())) << "the same value draws the same caption";
+    EXPECT_STREQ (processor.readValueTexts().bpmText.c_str(), "") << "no tempo until a host reports one";
 }
 
 //==============================================================================

@@ -74,7 +74,71 @@ TEST (Parameters, NineInHostOrderWithRangesAndDefaults)
     EXPECT_FALSE (processor.bypassed.load());
     EXPECT_FALSE (processor.syncEnabled.load());
     EXPECT_EQ (processor.presetIndex.load(), 1);
-    EXPECT_EQ (processor.getBypassParameter(), nullptr);
+}
+
+TEST (HostContract, TheHostsBypassIsTheBypassSwitchExceptInLv2)
+{
+    PingPongDelayAudioProcessor processor;
+    EXPECT_EQ (processor.getBypassParameter(), processor.treeState.getParameter ("bypass"));
+
+    // The LV2 wrapper would write the parameter from its own port every run, undoing clicks.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    PingPongDelayAudioProcessor lv2Processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (lv2Processor.wrapperType, juce::AudioProcessor::wrapperType_LV2);
+    EXPECT_EQ (lv2Processor.getBypassParameter(), nullptr);
+
+    // A host-disabled LV2 instance passes its input, as the switch does, and keeps its lines.
+    lv2Processor.prepareToPlay (48000.0, 64);
+    auto buffer = makeImpulse (2, 64, { 0, 1 }, 3, 0.5f);
+    const juce::AudioBuffer<float> input (buffer);
+    juce::MidiBuffer midi;
+    lv2Processor.processBlockBypassed (buffer, midi);
+    expectBuffersEqual (buffer, input, 0.0f);
+    EXPECT_EQ (lv2Processor.delayWritePosition, 0);
+}
+
+TEST (HostContract, ParameterTextsReadAsValuesWithUnits)
+{
+    struct Case { const char* id; float value; const char* text; };
+    const Case shown[] = {
+        { "delay", 0.4f, "0.40 s" }, { "delay", 2.0f, "2.00 s" }, { "feedback", 0.7f, "70.0 %" },
+        { "mix", 0.5f, "50.0 %" }, { "lfo", 0.8f, "80.0 %" }, { "balance", 1.0f, "1.00" },
+        { "frequency", 2.0f, "2.00 Hz" }, { "sync", 0.0f, "Off" }, { "bypass", 1.0f, "On" },
+        { "presets", 3.0f, "Slapback" }, { "presets", 6.0f, "Wild & Wobbley" }, { "presets", 9.0f, "9" },
+    };
+
+    PingPongDelayAudioProcessor processor;
+
+    for (const auto& c : shown)
+    {
+        auto* parameter = processor.treeState.getParameter (c.id);
+        EXPECT_EQ (parameter->getText (parameter->convertTo0to1 (c.value), 100), c.text) << c.id;
+        EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getValueForText (c.text)), c.value, 1.0e-6f) << c.text;
+    }
+
+    const Case typed[] = {
+        { "delay", 0.25f, "250 ms" }, { "delay", 0.25f, "0.25" }, { "delay", 1.5f, " 1,5 s " },
+        { "feedback", 0.35f, "35" }, { "feedback", 0.9f, "120 %" }, { "mix", 0.0f, "-5%" },
+        { "frequency", 4.0f, "4 hz" }, { "balance", 0.5f, "0.5" }, { "sync", 1.0f, "on" }, { "bypass", 0.0f, "0" },
+        { "presets", 4.0f, "big & bouncy" }, { "presets", 10.0f, "10" }, { "presets", 10.0f, "42" },
+    };
+
+    for (const auto& c : typed)
+    {
+        auto* parameter = processor.treeState.getParameter (c.id);
+        EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getValueForText (c.text)), c.value, 1.0e-6f) << c.text;
+    }
+
+    // Text that cannot be read leaves the value where it is.
+    for (const auto* unreadable : { "", "abc", "s", "1.2.3", "nan", "inf", "0.4 kHz", "maybe" })
+    {
+        for (const auto* id : { "delay", "feedback", "frequency", "sync", "presets" })
+        {
+            auto* parameter = processor.treeState.getParameter (id);
+            EXPECT_EQ (parameter->getValueForText (unreadable), parameter->getValue()) << id << " '" << unreadable << "'";
+        }
+    }
 }
 
 TEST (Parameters, HostValuesAreClampedToTheirRanges)
@@ -286,17 +350,38 @@ TEST (PingPong, BypassLeavesBufferLinesAndToneStateUntouchedButRefreshesTexts)
     EXPECT_STREQ (p.processor.readValueTexts().balanceText.c_str(), "0.250000");
 }
 
-TEST (PingPong, EmptyBlockChangesOnlyTexts)
+TEST (PingPong, EmptyBlockChangesNothingButTheTempo)
 {
     PreparedProcessor p;
-    p.set ("mix", 0.75f);
+    auto warmUp = makeImpulse (2, 24000, { 0, 1 });   // past the first echo at 19,200 samples
+    p.process (warmUp);
+
+    const juce::AudioBuffer<float> linesBefore (p.processor.delayBuffer);
+    const auto writeBefore = p.processor.delayWritePosition;
+    const auto phaseBefore = p.processor.lfoPhase;
+    const auto levelBefore = p.processor.envelopeLevel;
+    const auto frequencyBefore = p.processor.filterFrequency;
+    const auto filtersBefore = p.processor.filters;
+    ASSERT_NE (levelBefore, 0.0f) << "the warm-up must leave the follower moving";
+
+    p.playHead.bpm = 140.0;
     juce::AudioBuffer<float> empty (2, 0);
     juce::MidiBuffer midi;
     p.processor.processBlock (empty, midi);
 
-    EXPECT_EQ (p.processor.delayWritePosition, 0);
-    EXPECT_STREQ (p.processor.readValueTexts().mixText.c_str(), "0.750000");
-    EXPECT_STREQ (p.processor.readValueTexts().bpmText.c_str(), "120");
+    expectBuffersEqual (p.processor.delayBuffer, linesBefore, 0.0f);
+    EXPECT_EQ (p.processor.delayWritePosition, writeBefore);
+    EXPECT_EQ (p.processor.lfoPhase, phaseBefore);
+    EXPECT_EQ (p.processor.envelopeLevel, levelBefore);
+    EXPECT_EQ (p.processor.filterFrequency, frequencyBefore);
+
+    for (size_t i = 0; i < filtersBefore.size(); ++i)
+    {
+        EXPECT_EQ (p.processor.filters[i].v1, filtersBefore[i].v1);
+        EXPECT_EQ (p.processor.filters[i].v2, filtersBefore[i].v2);
+    }
+
+    EXPECT_STREQ (p.processor.readValueTexts().bpmText.c_str(), "140");
 }
 
 TEST (PingPong, PrepareClearsEchoesAndRestartsButKeepsTheFollower)
@@ -752,14 +837,13 @@ TEST (ValueTexts, IntegersAndOutOfRangeValues)
     }
 }
 
-TEST (ValueTexts, PublishedPerBlock)
+TEST (ValueTexts, FollowTheParametersWithoutAudio)
 {
+    // Hosts often stop calling processBlock while the transport is stopped; the texts must not wait.
     PreparedProcessor p;
-    juce::AudioBuffer<float> buffer (2, 32);
-    buffer.clear();
-    p.process (buffer);
 
-    const auto texts = p.processor.readValueTexts();
+    auto texts = p.processor.readValueTexts();
+    EXPECT_STREQ (texts.bpmText.c_str(), "") << "no tempo before a host reported one";
     EXPECT_STREQ (texts.balanceText.c_str(), "1.000000");
     EXPECT_STREQ (texts.delayText.c_str(), "0.400000");
     EXPECT_STREQ (texts.feedbackText.c_str(), "0.700000");
@@ -767,43 +851,50 @@ TEST (ValueTexts, PublishedPerBlock)
     EXPECT_STREQ (texts.frequencyText.c_str(), "2.000000");
     EXPECT_STREQ (texts.mixText.c_str(), "0.500000");
 
+    p.set ("mix", 0.25f);
+    EXPECT_STREQ (p.processor.readValueTexts().mixText.c_str(), "0.250000");
+
     p.set ("sync", 1.0f);
-    p.process (buffer);
     EXPECT_STREQ (p.processor.readValueTexts().delayText.c_str(), "1/4");
-}
 
-TEST (ValueTexts, ReaderNeverSeesATornSet)
-{
-    ValueTextExchange exchange;
-    std::atomic<bool> done { false };
-
-    std::thread writer ([&]
-    {
-        ValueTexts a, b;
-        a.bpmText.assign ("111"); a.mixText.assign ("0.111111");
-        b.bpmText.assign ("222"); b.mixText.assign ("0.222222");
-
-        for (int i = 0; i < 200000; ++i)
-            exchange.publish (i % 2 == 0 ? a : b);
-
-        done = true;
-    });
-
-    int reads = 0;
-
-    while (! done || reads < 1000)
-    {
-        const auto texts = exchange.read();
-        const std::string bpm (texts.bpmText.c_str()), mix (texts.mixText.c_str());
-        ASSERT_TRUE ((bpm.empty() && mix.empty()) || (bpm == "111" && mix == "0.111111") || (bpm == "222" && mix == "0.222222"))
-            << bpm << " " << mix;
-        ++reads;
-    }
-
-    writer.join();
+    juce::AudioBuffer<float> buffer (2, 32);
+    buffer.clear();
+    p.playHead.bpm = 90.0;
+    p.process (buffer);
+    texts = p.processor.readValueTexts();
+    EXPECT_STREQ (texts.bpmText.c_str(), "90");
+    EXPECT_STREQ (texts.delayText.c_str(), "1/8") << "0.4 s at 90 BPM is nearest an eighth";
 }
 
 //==============================================================================
+TEST (Switches, AgreeWithTheirParametersAtEveryNormalisedValue)
+{
+    // 0.5 is where a float comparison and the parameter's own rounding could part.
+    std::vector<float> values { 0.5f, std::nextafter (0.5f, 0.0f), std::nextafter (0.5f, 1.0f), -1.0f, 2.0f };
+
+    for (int i = 0; i <= 1000; ++i)
+        values.push_back ((float) i / 1000.0f);
+
+    PreparedProcessor p;
+    auto& bypass = *dynamic_cast<juce::AudioParameterInt*> (p.processor.treeState.getParameter ("bypass"));
+    auto& sync = *dynamic_cast<juce::AudioParameterInt*> (p.processor.treeState.getParameter ("sync"));
+
+    for (const auto value : values)
+    {
+        bypass.setValueNotifyingHost (value);
+        sync.setValueNotifyingHost (1.0f - value);
+        ASSERT_EQ (p.processor.bypassed.load(), bypass.get() != 0) << value;
+        ASSERT_EQ (p.processor.syncEnabled.load(), sync.get() != 0) << value;
+    }
+
+    bypass.setValueNotifyingHost (0.5f);
+    ASSERT_EQ (bypass.get(), 0);
+    juce::MemoryBlock saved;
+    p.processor.getStateInformation (saved);
+    EXPECT_EQ (bypass.get(), 0) << "a save must not turn the switch on";
+    EXPECT_FALSE (p.processor.bypassed.load());
+}
+
 TEST (Switches, FollowTheirParametersFromTheNextBlock)
 {
     PreparedProcessor p;
@@ -864,13 +955,15 @@ TEST (Switches, PrepareRefreshesTheMirrors)
 //==============================================================================
 TEST (TailLength, CoversSixtyDecibelsOfEchoes)
 {
-    struct Case { float delay, feedback; bool sync; double expected; };
+    struct Case { float delay, feedback, mix; bool sync; double expected; };
     const Case cases[] = {
-        { 0.4f, 0.7f, false, 0.4 * (1.0 + 20.0) },   // 0.7^20 < 0.001 <= 0.7^19
-        { 0.4f, 0.0f, false, 0.4 },                  // a single echo: one delay time
-        { 2.0f, 0.9f, false, 2.0 * (1.0 + 66.0) },
-        { 0.0f, 0.7f, false, 0.0 },                  // no delay, no echoes
-        { 0.4f, 0.5f, true,  0.5 * (1.0 + 10.0) },   // synced "1/4" at 120 BPM
+        { 0.4f, 0.7f, 0.5f, false, 0.4 * (1.0 + 20.0) },   // 0.7^20 < 0.001 <= 0.7^19
+        { 0.4f, 0.0f, 0.5f, false, 0.4 },                  // a single echo: one delay time
+        { 2.0f, 0.9f, 0.5f, false, 2.0 * (1.0 + 66.0) },
+        { 0.0f, 0.7f, 0.5f, false, 0.0 },                  // no delay, no echoes
+        { 0.4f, 0.5f, 0.5f, true,  0.5 * (1.0 + 10.0) },   // synced "1/4" at 120 BPM
+        { 0.4f, 0.7f, 0.0f, false, 0.0 },                  // no wet signal, no echoes
+        { 0.4f, 0.7f, 0.001f, false, 0.4 * (1.0 + 20.0) },
     };
 
     for (const auto& c : cases)
@@ -878,6 +971,7 @@ TEST (TailLength, CoversSixtyDecibelsOfEchoes)
         PreparedProcessor p;
         p.set ("delay", c.delay);
         p.set ("feedback", c.feedback);
+        p.set ("mix", c.mix);
         p.set ("sync", c.sync ? 1.0f : 0.0f);
         EXPECT_NEAR (p.processor.getTailLengthSeconds(), c.expected, 1.0e-5) << c.delay << " " << c.feedback;
     }

@@ -107,6 +107,46 @@ TEST (SavedState, RoundTripIsByteIdentical)
     EXPECT_FLOAT_EQ (target.get ("delay"), 1.25f);
 }
 
+TEST (SavedState, SavingChangesAndNotifiesNothing)
+{
+    // Hosts save for autosaves, undo snapshots and dirty checks; any write or gesture there would
+    // leave automation points or undo steps behind.
+    struct Recorder  : public juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int index, float) override      { events.push_back ("value " + std::to_string (index)); }
+        void parameterGestureChanged (int index, bool) override     { events.push_back ("gesture " + std::to_string (index)); }
+        std::vector<std::string> events;
+    };
+
+    PingPongDelayAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    for (const auto& [id, value] : { std::pair { "sync", 1.0f }, { "bypass", 1.0f }, { "presets", 0.5556f } })
+        processor.treeState.getParameter (id)->setValueNotifyingHost (value);
+
+    Recorder recorder;
+    for (auto* parameter : processor.getParameters())
+        parameter->addListener (&recorder);
+
+    const auto valuesBefore = allValues (processor);
+    juce::MemoryBlock first, second;
+    processor.getStateInformation (first);
+    processor.getStateInformation (second);
+
+    for (auto* parameter : processor.getParameters())
+        parameter->removeListener (&recorder);
+
+    EXPECT_TRUE (recorder.events.empty()) << recorder.events.size() << " events, first: " << recorder.events.front();
+    EXPECT_EQ (first, second);
+    EXPECT_EQ (allValues (processor), valuesBefore);
+
+    PingPongDelayAudioProcessor restored;
+    restored.setStateInformation (first.getData(), (int) first.getSize());
+    restored.prepareToPlay (48000.0, 512);
+    EXPECT_TRUE (restored.syncEnabled.load());
+    EXPECT_TRUE (restored.bypassed.load());
+    EXPECT_EQ (restored.presetIndex.load(), 6);
+}
+
 TEST (SavedState, RestoreBeforePrepareThenPrepare)
 {
     PingPongDelayAudioProcessor source;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ParameterIDs.h"
+
+#include <array>
+
+/** How a parameter's value reads in a host: the unit of its text. */
+enum class ParameterUnit { seconds, percent, plain, hertz, onOff, presetName };
+
+/** One host parameter: everything a host, a saved project and the tools know about it. */
+struct ParameterSpec
+{
+    const char* id;
+    const char* name;
+    float minimum, maximum, defaultValue;
+    bool isInteger;   // the switches and the preset number are integers; the rest are continuous
+    ParameterUnit unit;
+};
+
+/** The nine parameters in the order hosts list them. Saved projects and automation refer to the
+    IDs, and a host's parameter indices follow this order, so neither may change. */
+inline constexpr std::array<ParameterSpec, 9> parameterTable
+{{
+    { ParameterIDs::balance,   "Balance",   0.0f, 1.0f,  1.0f, false, ParameterUnit::plain },
+    { ParameterIDs::delay,     "Delay",     0.0f, 2.0f,  0.4f, false, ParameterUnit::seconds },
+    { ParameterIDs::feedback,  "Feedback",  0.0f, 0.9f,  0.7f, false, ParameterUnit::percent },
+    { ParameterIDs::lfo,       "Lfo",       0.0f, 1.0f,  0.8f, false, ParameterUnit::percent },
+    { ParameterIDs::frequency, "Frequency", 0.0f, 5.0f,  2.0f, false, ParameterUnit::hertz },
+    { ParameterIDs::mix,       "Mix",       0.0f, 1.0f,  0.5f, false, ParameterUnit::percent },
+    { ParameterIDs::sync,      "Sync",      0.0f, 1.0f,  0.0f, true,  ParameterUnit::onOff },
+    { ParameterIDs::bypass,    "Bypass",    0.0f, 1.0f,  0.0f, true,  ParameterUnit::onOff },
+    { ParameterIDs::presets,   "Presets",   1.0f, 10.0f, 1.0f, true,  ParameterUnit::presetName },
+}};
+
+/** The row for an ID, or nullptr. */
+constexpr const ParameterSpec* findParameterSpec (const char* id) noexcept
+{
+    for (const auto& spec : parameterTable)
+    {
+        auto a = spec.id;
+        auto b = id;
+
+        while (*a != 0 && *a == *b)
+            ++a, ++b;
+
+        if (*a == *b)
+            return &spec;
+    }
+
+    return nullptr;
+}
