@@ -294,7 +294,7 @@ TEST_P (EmbeddedPng, OpaqueImagesAreOpaqueAndTheOthersUseTransparency)
         EXPECT_GT (transparentPixels, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Part5_1, EmbeddedPng, ::testing::ValuesIn (pngCases),
+INSTANTIATE_TEST_SUITE_P (EveryImage, EmbeddedPng, ::testing::ValuesIn (pngCases),
                           [] (const ::testing::TestParamInfo<PngCase>& param) { return testName (param.param.identifier); });
 
 //==============================================================================
@@ -388,7 +388,7 @@ TEST_P (RedWhitePair, HaveIdenticalAlphaMasksAndDifferOnlyInColour)
     EXPECT_GT (opaquePixels, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Part5_1, RedWhitePair, ::testing::ValuesIn (pairCases),
+INSTANTIATE_TEST_SUITE_P (SwitchPictures, RedWhitePair, ::testing::ValuesIn (pairCases),
                           [] (const ::testing::TestParamInfo<PairCase>& param) { return std::string (param.param.name); });
 
 //==============================================================================
@@ -714,7 +714,7 @@ TEST_F (EmbeddedAnimation, FirstImageCoversTheCanvasAndTheOthersSitNearTheCentre
 
 TEST_F (EmbeddedAnimation, ImageDataDecodesAndEveryFrameStandsOnItsOwn)
 {
-    // The editor fills black before drawing each newly due frame (Parts 3.2, 4.2), so the first
+    // The editor fills black before drawing each newly due frame, so the first
     // frame is opaque everywhere and never uses the background colour; the others may be
     // transparent (showing the window's black) but never use the background colour either.
     for (size_t i = 0; i < gif->images.size(); ++i)

@@ -87,6 +87,8 @@ namespace
         juce::ChildProcess renderer;
         EXPECT_TRUE (renderer.start (command));
         const auto output = renderer.readAllProcessOutput();
+        // The exit code reads 0 while the process still runs: wait for it first.
+        EXPECT_TRUE (renderer.waitForProcessToFinish (60000));
         EXPECT_EQ (renderer.getExitCode(), 0u) << output;
         return readWav (out.getFile());
     }
@@ -178,6 +180,31 @@ namespace
     }
 
 
+    void pumpMessages (int milliseconds = 50)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    void processSilence (juce::AudioPluginInstance& plugin, int numBlocks, int blockSize = 256)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize * numBlocks);
+        buffer.clear();
+        process (plugin, buffer, blockSize);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> restoredCopy (juce::AudioPluginFormat& format, const juce::String& fileOrIdentifier,
+                                                            juce::AudioPluginInstance& source)
+    {
+        juce::MemoryBlock saved;
+        source.getStateInformation (saved);
+        auto copy = loadPlugin (format, fileOrIdentifier);
+
+        if (copy != nullptr)
+            copy->setStateInformation (saved.getData(), (int) saved.getSize());
+
+        return copy;
+    }
+
     /** An LV2 host that knows the freshly built bundle, not whatever is installed under ~/.lv2. */
     struct BuiltLV2Format  : public juce::LV2PluginFormat
     {
@@ -210,6 +237,82 @@ TEST (HostedVST3, StateRoundTrip)
 {
     juce::VST3PluginFormat format;
     expectStateRoundTrip (format, TREVASK_VST3_BUNDLE, true);
+}
+
+TEST (HostedVST3, SwitchesSetBeforeTheFirstBlockSurviveASave)
+{
+    // A user touches the switches, the transport runs a block, the project is saved and reopened.
+    juce::VST3PluginFormat format;
+    auto first = loadPlugin (format, TREVASK_VST3_BUNDLE);
+    ASSERT_NE (first, nullptr);
+    setNormalised (*first, "Sync", 1.0f);
+    setNormalised (*first, "Bypass", 1.0f);
+    setNormalised (*first, "Presets", 0.5556f);   // preset 6
+    setNormalised (*first, "Delay", 0.625f);
+    first->prepareToPlay (48000.0, 256);
+    processSilence (*first, 1);
+
+    const auto second = restoredCopy (format, TREVASK_VST3_BUNDLE, *first);
+    ASSERT_NE (second, nullptr);
+    EXPECT_NEAR (normalisedValue (*second, "Sync"), 1.0f, 1.0e-6f);
+    EXPECT_NEAR (normalisedValue (*second, "Bypass"), 1.0f, 1.0e-6f);
+    EXPECT_NEAR (normalisedValue (*second, "Presets"), 5.0f / 9.0f, 1.0e-6f);
+    EXPECT_NEAR (normalisedValue (*second, "Delay"), 0.625f, 1.0e-6f);
+
+    // A change the host makes after a save is not reverted by anything the save queued.
+    setNormalised (*first, "Sync", 0.0f);
+    setNormalised (*first, "Presets", 0.0f);
+    processSilence (*first, 4);
+    pumpMessages();
+    processSilence (*first, 4);
+    EXPECT_NEAR (normalisedValue (*first, "Sync"), 0.0f, 1.0e-6f);
+    EXPECT_NEAR (normalisedValue (*first, "Presets"), 0.0f, 1.0e-6f);
+
+    const auto third = restoredCopy (format, TREVASK_VST3_BUNDLE, *first);
+    ASSERT_NE (third, nullptr);
+    EXPECT_NEAR (normalisedValue (*third, "Sync"), 0.0f, 1.0e-6f);
+    EXPECT_NEAR (normalisedValue (*third, "Presets"), 0.0f, 1.0e-6f);
+    EXPECT_NEAR (normalisedValue (*third, "Bypass"), 1.0f, 1.0e-6f);
+    first->releaseResources();
+}
+
+TEST (HostedVST3, OneBypassAndItIsTheHostsBypassButton)
+{
+    juce::VST3PluginFormat format;
+    auto plugin = loadPlugin (format, TREVASK_VST3_BUNDLE);
+    ASSERT_NE (plugin, nullptr);
+
+    int bypassCount = 0;
+    for (auto* parameter : plugin->getParameters())
+        bypassCount += parameter->getName (100) == "Bypass" ? 1 : 0;
+
+    EXPECT_EQ (bypassCount, 1);
+    ASSERT_NE (plugin->getBypassParameter(), nullptr);
+    EXPECT_EQ (plugin->getBypassParameter(), findParameter (*plugin, "Bypass"));
+}
+
+TEST (HostedVST3, ParametersReadAsValuesWithUnits)
+{
+    juce::VST3PluginFormat format;
+    auto plugin = loadPlugin (format, TREVASK_VST3_BUNDLE);
+    ASSERT_NE (plugin, nullptr);
+
+    const std::pair<const char*, const char*> defaults[] {
+        { "Balance", "1.00" }, { "Delay", "0.40 s" }, { "Feedback", "70.0 %" }, { "Lfo", "80.0 %" },
+        { "Frequency", "2.00 Hz" }, { "Mix", "50.0 %" }, { "Sync", "Off" }, { "Bypass", "Off" }, { "Presets", "Default" },
+    };
+
+    for (const auto& [name, text] : defaults)
+    {
+        auto* parameter = findParameter (*plugin, name);
+        ASSERT_NE (parameter, nullptr) << name;
+        EXPECT_EQ (parameter->getCurrentValueAsText(), text) << name;
+    }
+
+    auto* presets = findParameter (*plugin, "Presets");
+    EXPECT_EQ (presets->getText (presets->getValueForText ("Slapback"), 100), "Slapback");
+    auto* delay = findParameter (*plugin, "Delay");
+    EXPECT_NEAR (delay->getValueForText ("250 ms"), 0.125f, 1.0e-6f);
 }
 
 TEST (HostedLV2, ManifestCarriesTheAbsoluteUri)

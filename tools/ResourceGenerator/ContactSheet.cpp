@@ -327,7 +327,7 @@ juce::String writeResourceDoc (const GeneratedResources& resources, const juce::
           "images (LZW minimum code size 7), each after a graphic control extension with disposal 1, transparency at "
           "index 127 and a delay of 3.\n\n"
        << "The editor fills its window black before every paint and then draws only the newly due frame; at the loop "
-          "point it fills with the background colour and draws the first frame (Parts 3.2 and 4.2). So every frame "
+          "point it fills with the background colour and draws the first frame. So every frame "
           "stands on its own: the first covers the whole canvas, opaque, black outside the animated disc; frames 1 to "
           "59 cover a rectangle around the disc (305 to 325 x 311 to 344 px at left 160 to 170, top 75 to 99, drifting "
           "on slow sines), repaint every pixel of the disc opaquely and leave the rest transparent. The disc lies "

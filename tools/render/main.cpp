@@ -1,5 +1,7 @@
 #include "OfflineRenderer.h"
-#include "PluginProcessor.h"
+#include "ParameterTable.h"
+
+#include <juce_events/juce_events.h>
 
 #include <iostream>
 
@@ -9,13 +11,8 @@ namespace
 
     std::optional<juce::Range<float>> parameterRange (const juce::String& id)
     {
-        static PingPongDelayAudioProcessor reference;
-
-        if (auto* parameter = reference.treeState.getParameter (id))
-        {
-            const auto& range = parameter->getNormalisableRange();
-            return juce::Range<float> (range.start, range.end);
-        }
+        if (const auto* spec = findParameterSpec (id.toRawUTF8()))
+            return juce::Range<float> (spec->minimum, spec->maximum);
 
         return std::nullopt;
     }
