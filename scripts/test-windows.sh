@@ -204,7 +204,7 @@ check_identity() {
 name=Trevask Ping Pong
 vendor=Nolvane
 version=1.0.0
-category=Fx
+category=Fx|Delay
 format=VST3
 instrument=no
 inputs=2

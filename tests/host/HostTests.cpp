@@ -5,6 +5,10 @@
 #include "TempoPlayHead.h"
 #include "WavFiles.h"
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 namespace
 {
     // Hosts see the parameters by name; VST3 turns the string IDs into numbers.
@@ -205,14 +209,106 @@ namespace
         return copy;
     }
 
-    /** An LV2 host that knows the freshly built bundle, not whatever is installed under ~/.lv2. */
-    struct BuiltLV2Format  : public juce::LV2PluginFormat
+    /** Points HOME at a folder without .lv2 while it lives. */
+    struct HomeWithoutLV2
+    {
+        HomeWithoutLV2()
+        {
+            if (const auto* home = std::getenv ("HOME"))
+                savedHome = home;
+
+            setenv ("HOME", TREVASK_LV2_DIR, 1);   // TREVASK_LV2_DIR/.lv2 does not exist
+        }
+
+        void restore()
+        {
+            if (savedHome.has_value())
+                setenv ("HOME", savedHome->c_str(), 1);
+            else
+                unsetenv ("HOME");
+        }
+
+        std::optional<std::string> savedHome;
+    };
+
+    /** An LV2 host that knows the freshly built bundle, not whatever is installed under ~/.lv2.
+        The framework's LV2 host loads its default folders, ~/.lv2 first, when it is constructed,
+        and lilv ignores a second bundle with a URI it already knows: a copy installed by an
+        earlier ./build.sh, from another checkout or an older commit, would be the one tested. So
+        the default folders are loaded with HOME pointing elsewhere. */
+    struct BuiltLV2Format  : private HomeWithoutLV2,
+                             public juce::LV2PluginFormat
     {
         BuiltLV2Format()
         {
+            restore();
             searchPathsForPlugins (juce::FileSearchPath (TREVASK_LV2_DIR), true, false);
         }
     };
+
+    juce::File builtLV2Bundle()
+    {
+        return juce::File (TREVASK_LV2_DIR).getChildFile ("Trevask Ping Pong.lv2");
+    }
+
+    struct CommandResult
+    {
+        bool started = false;
+        juce::uint32 exitCode = 0;
+        juce::String output;
+    };
+
+    CommandResult runCommand (const juce::StringArray& command)
+    {
+        CommandResult result;
+        juce::ChildProcess process;
+        result.started = process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+
+        if (result.started)
+        {
+            result.output = process.readAllProcessOutput();
+            result.exitCode = process.getExitCode();
+        }
+
+        return result;
+    }
+
+    /** lilv (through lv2info) reads the built bundle as a host does: the bundle folder and the
+        system's LV2 specifications, which hold the class labels, but not ~/.lv2, where an older
+        installed copy with the same URI could answer instead. */
+    const juce::String lilvPath = juce::String (TREVASK_LV2_DIR) + ":/usr/local/lib/lv2:/usr/lib/lv2";
+
+    /** The value of a "Key:   value" line of lv2info's summary, before the ports. */
+    juce::String lv2infoField (const juce::String& output, const juce::String& key)
+    {
+        for (const auto& line : juce::StringArray::fromLines (output))
+        {
+            const auto trimmed = line.trim();
+
+            if (trimmed.startsWith ("Port "))
+                break;
+
+            if (trimmed.startsWith (key + ":"))
+                return trimmed.fromFirstOccurrenceOf (":", false, false).trim();
+        }
+
+        return {};
+    }
+
+    /** The description lv2info writes with -p: lilv's own re-serialisation of what it parsed, so
+        the triples are checked rather than the bytes JUCE and our post-build step wrote. */
+    bool descriptionHas (const juce::String& description, const juce::String& predicate, const juce::String& object)
+    {
+        const auto tokens = juce::StringArray::fromTokens (description.replace (";", " ; ").replace (",", " , "), " \t\r\n", "\"");
+
+        for (int i = 0; i + 1 < tokens.size(); ++i)
+            if (tokens[i] == predicate)
+                for (int j = i + 1; j < tokens.size() && tokens[j] != ";" && tokens[j] != "." && tokens[j] != "[" && tokens[j] != "]"; ++j)
+                    if (tokens[j] == object)
+                        return true;
+
+        return false;
+    }
 }
 
 //==============================================================================
@@ -223,7 +319,7 @@ TEST (HostedVST3, ReportsIdentityAndParameters)
     ASSERT_NE (plugin, nullptr);
     expectIdentity (*plugin);
     EXPECT_EQ (plugin->getPluginDescription().version, "1.0.0");   // LV2 hosts do not report one
-    EXPECT_EQ (plugin->getPluginDescription().category, "Fx");
+    EXPECT_EQ (plugin->getPluginDescription().category, "Fx|Delay");   // hosts that sort by sub-category list it under delays
     EXPECT_TRUE (plugin->hasEditor());
 }
 
@@ -321,6 +417,92 @@ TEST (HostedLV2, ManifestCarriesTheAbsoluteUri)
     EXPECT_TRUE (manifest.contains (juce::String ("<") + TREVASK_LV2_URI + ">")) << manifest;
     EXPECT_TRUE (juce::URL (TREVASK_LV2_URI).isWellFormed());
     EXPECT_TRUE (juce::String (TREVASK_LV2_URI).startsWith ("https://"));
+}
+
+// What a musician's host shows in its plug-in list: lilv, the library Ardour, Carla and most LV2
+// hosts load bundles with, reads the bundle as built (the one ./build.sh installs) and finds it
+// among the delays, by a maintainer with no file:// e-mail, under the project's licence.
+TEST (HostedLV2, CatalogueShowsADelayWithItsMakerAndLicence)
+{
+    const auto info = runCommand ({ "env", "LV2_PATH=" + lilvPath, "lv2info", TREVASK_LV2_URI });
+    ASSERT_TRUE (info.started);
+    ASSERT_NE (info.exitCode, 127u) << "lv2info not found: install the Debian package lilv-utils (./test.sh does)";
+    ASSERT_EQ (info.exitCode, 0u) << info.output;
+
+    // lilv reports syntax errors and bad data on stderr, read here with stdout, naming the file.
+    for (const auto& line : juce::StringArray::fromLines (info.output))
+        if (line.containsIgnoreCase ("error") || line.containsIgnoreCase ("warning"))
+            EXPECT_FALSE (line.contains ("Trevask")) << line;
+
+    EXPECT_EQ (juce::URL (lv2infoField (info.output, "Bundle")).getLocalFile(), builtLV2Bundle()) << info.output;
+    EXPECT_EQ (lv2infoField (info.output, "Name"), "Trevask Ping Pong");
+    EXPECT_EQ (lv2infoField (info.output, "Class"), "Delay Plugin") << info.output;
+    EXPECT_EQ (lv2infoField (info.output, "Author"), "Nolvane");
+    EXPECT_EQ (lv2infoField (info.output, "Author Homepage"), TREVASK_MAKER_URL);
+
+    if (juce::String (TREVASK_MAKER_EMAIL).isEmpty())
+        EXPECT_FALSE (info.output.contains ("Author Email")) << info.output;
+    else
+        EXPECT_EQ (lv2infoField (info.output, "Author Email"), juce::String ("mailto:") + TREVASK_MAKER_EMAIL);
+
+    // With -p, lv2info writes lilv's own re-serialisation of the plug-in's data instead.
+    const juce::TemporaryFile described (".ttl");
+    const auto written = runCommand ({ "env", "LV2_PATH=" + lilvPath, "lv2info", "-p", described.getFile().getFullPathName(), TREVASK_LV2_URI });
+    ASSERT_TRUE (written.started);
+    ASSERT_EQ (written.exitCode, 0u) << written.output;
+
+    const auto description = described.getFile().loadFileAsString();
+    ASSERT_TRUE (description.contains (TREVASK_LV2_URI)) << description;
+    EXPECT_TRUE (descriptionHas (description, "a", "lv2:DelayPlugin")) << description;
+    EXPECT_TRUE (descriptionHas (description, "a", "lv2:Plugin")) << description;
+    EXPECT_TRUE (descriptionHas (description, "doap:license", juce::String ("<") + TREVASK_LICENSE_URI + ">")) << description;
+    EXPECT_FALSE (description.contains ("foaf:mbox <file:")) << description;
+    EXPECT_FALSE (description.contains ("foaf:mbox <>")) << description;
+}
+
+// JUCE's own LV2 host files it under the class's label too.
+TEST (HostedLV2, JuceHostSeesTheDelayClass)
+{
+    BuiltLV2Format format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    format.findAllTypesForFile (descriptions, TREVASK_LV2_URI);
+    ASSERT_EQ (descriptions.size(), 1);
+    EXPECT_EQ (descriptions[0]->category, "Delay Plugin");
+}
+
+// The post-build step runs after every link of the LV2 target; run once more over the built files,
+// it must leave them byte for byte as they are.
+TEST (HostedLV2, MetadataStepIsIdempotent)
+{
+    struct ScratchFolder
+    {
+        ScratchFolder()  { folder.createDirectory(); }
+        ~ScratchFolder() { folder.deleteRecursively(); }
+        const juce::File folder = juce::File::createTempFile ({});
+    } scratch;
+
+    const auto& copy = scratch.folder;
+    ASSERT_TRUE (copy.isDirectory());
+
+    for (const auto* name : { "manifest.ttl", "dsp.ttl" })
+        ASSERT_TRUE (builtLV2Bundle().getChildFile (name).copyFileTo (copy.getChildFile (name))) << name;
+
+    const auto step = runCommand ({ TREVASK_CMAKE_COMMAND,
+                                    "-DBUNDLE=" + copy.getFullPathName(),
+                                    juce::String ("-DPLUGIN_URI=") + TREVASK_LV2_URI,
+                                    juce::String ("-DMAKER_EMAIL=") + TREVASK_MAKER_EMAIL,
+                                    juce::String ("-DLICENSE_URI=") + TREVASK_LICENSE_URI,
+                                    "-P", TREVASK_LV2_METADATA_SCRIPT });
+    ASSERT_TRUE (step.started);
+    ASSERT_EQ (step.exitCode, 0u) << step.output;
+
+    for (const auto* name : { "manifest.ttl", "dsp.ttl" })
+    {
+        juce::MemoryBlock built, again;
+        ASSERT_TRUE (builtLV2Bundle().getChildFile (name).loadFileAsData (built));
+        ASSERT_TRUE (copy.getChildFile (name).loadFileAsData (again));
+        EXPECT_TRUE (again == built) << name << " changed on a second run; it now reads:\n" << again.toString();
+    }
 }
 
 TEST (HostedLV2, ReportsIdentityAndParameters)
