@@ -23,17 +23,26 @@ set (TREVASK_VST3_ONLY_RESOURCES
     "${CMAKE_SOURCE_DIR}/resources/red-20-histo-icon.png"
     "${CMAKE_SOURCE_DIR}/resources/white-20-histo-icon.png")
 
+set (TREVASK_RESOURCES ${TREVASK_COMMON_RESOURCES} ${TREVASK_VST3_ONLY_RESOURCES})
+set (TREVASK_AU_RESOURCES ${TREVASK_COMMON_RESOURCES} "${CMAKE_SOURCE_DIR}/resources/au/Trevask Filler.png")
+
+# Adds a BinaryData library that also follows its files' contents: JUCE 7.0.5 regenerates it only
+# when the list of files changes.
+function (trevask_add_binary_data target)
+    juce_add_binary_data (${target}
+        HEADER_NAME BinaryData.h
+        NAMESPACE BinaryData
+        SOURCES ${ARGN})
+    add_custom_command (OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_${target}/JuceLibraryCode/BinaryData.h"
+                        APPEND DEPENDS ${ARGN})
+endfunction()
+
+# Every build but the Audio Unit's embeds the full set, animation included.
+trevask_add_binary_data (TrevaskBinaryData ${TREVASK_RESOURCES})
+
+# The Audio Unit carries its own set under the same names, without the animation. The shared code
+# is compiled once for both macOS formats, so each format links its own set; the code finds the
+# animation by name and plays none when it is not there.
 if (APPLE)
-    set (TREVASK_RESOURCES ${TREVASK_COMMON_RESOURCES} "${CMAKE_SOURCE_DIR}/resources/au/Trevask Filler.png")
-else()
-    set (TREVASK_RESOURCES ${TREVASK_COMMON_RESOURCES} ${TREVASK_VST3_ONLY_RESOURCES})
+    trevask_add_binary_data (TrevaskBinaryDataAU ${TREVASK_AU_RESOURCES})
 endif()
-
-juce_add_binary_data (TrevaskBinaryData
-    HEADER_NAME BinaryData.h
-    NAMESPACE BinaryData
-    SOURCES ${TREVASK_RESOURCES})
-
-# JUCE 7.0.5 regenerates BinaryData only when the list of files changes; follow their contents too.
-add_custom_command (OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_TrevaskBinaryData/JuceLibraryCode/BinaryData.h"
-                    APPEND DEPENDS ${TREVASK_RESOURCES})

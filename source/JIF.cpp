@@ -15,9 +15,11 @@ JIF::JIF()
 
 void JIF::load()
 {
-   #if TREVASK_HAS_ANIMATION
-    load (BinaryData::phaserBG_gif, (size_t) BinaryData::phaserBG_gifSize);
-   #endif
+    // Looked up by name: the Audio Unit links a resource set without it and then shows the placeholder.
+    int numBytes = 0;
+
+    if (const auto* data = BinaryData::getNamedResource ("phaserBG_gif", numBytes); data != nullptr && numBytes > 0)
+        load (data, (size_t) numBytes);
 }
 
 void JIF::load (const void* gifData, size_t numBytes)
