@@ -217,7 +217,7 @@ TABLE
     record "IdentityUnderWine" "${failures}"
 
     local names
-    # The plug-in's nine come first; the VST3 wrapper appends its own bypass.
+    # The plug-in's nine come first; its own "bypass" is the one the host sees as its bypass.
     names=$(sed -n 's/^parameter [0-9]*: .* name=\([^ ]*\) .*/\1/p' <<< "${windows_info}" | head -n 9 | tr '\n' ' ')
     if [ "${names}" = "Balance Delay Feedback Lfo Frequency Mix Sync Bypass Presets " ]; then
         record "NineParametersInOrder" ""
