@@ -59,11 +59,28 @@ stage_failed() {
 }
 
 build_sanitized() {
-    local dir="$1" sanitizers="$2"
-    shift 2
+    local dir="$1" sanitizers="$2" targets="$3"
+    shift 3
     CC=clang CXX=clang++ configure_build "${dir}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DTREVASK_SANITIZERS="${sanitizers}" -DTREVASK_BUILD_HOST_TESTS=OFF -DTREVASK_BUILD_BENCH=OFF "$@" &&
-    cmake --build "${dir}" --parallel "$(jobs)" --target TrevaskTests
+    cmake --build "${dir}" --parallel "$(jobs)" --target ${targets}
+}
+
+# Runs one GoogleTest executable of a sanitized build and adds its report to the totals.
+run_sanitized_suite() {
+    local stage="$1" executable="$2"
+    shift 2
+    local name report log
+    name="$(basename "${executable}")"
+    report="${RESULTS_DIR}/${stage}-${name}.xml"
+    log="${RESULTS_DIR}/${stage}-${name}.log"
+    env "$@" TREVASK_SANITIZED=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+        "${executable}" --gtest_output="xml:${report}" > "${log}" 2>&1
+    local status=$?
+    echo "${name}: $(tail -n 1 "${log}")"
+    [ "${status}" -eq 0 ] || grep -E "FAILED|ERROR|runtime error|WARNING: ThreadSanitizer" -A 12 "${log}" | head -n 60
+    if [ -f "${report}" ]; then count_report "${report}"; else count_check "${stage} ${name}" 1; fi
+    return "${status}"
 }
 
 run_normal() {
@@ -71,14 +88,23 @@ run_normal() {
     configure_build "${BUILD_DIR}" || return 1
     cmake --build "${BUILD_DIR}" --parallel "$(jobs)" || return 1
 
-    echo "==> Stage normal: run"
-    xvfb-run -a -s "-screen 0 1280x1024x24" \
-        ctest --test-dir "${BUILD_DIR}" --output-on-failure --timeout 600 \
-              --output-junit "${RESULTS_DIR}/normal.xml" > "${RESULTS_DIR}/normal.log" 2>&1
+    echo "==> Stage normal: run the engine's tests (no display)"
+    ctest --test-dir "${BUILD_DIR}" -L engine --output-on-failure --timeout 600 \
+          --output-junit "${RESULTS_DIR}/engine.xml" > "${RESULTS_DIR}/engine.log" 2>&1
     local status=$?
+    tail -n 3 "${RESULTS_DIR}/engine.log"
+    [ "${status}" -eq 0 ] || grep -E "Failed|\*\*\*" "${RESULTS_DIR}/engine.log" | head -n 40
+    [ -f "${RESULTS_DIR}/engine.xml" ] && count_report "${RESULTS_DIR}/engine.xml"
+
+    echo "==> Stage normal: run the rest"
+    xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ctest --test-dir "${BUILD_DIR}" -LE engine --output-on-failure --timeout 600 \
+              --output-junit "${RESULTS_DIR}/normal.xml" > "${RESULTS_DIR}/normal.log" 2>&1
+    local rest=$?
     tail -n 5 "${RESULTS_DIR}/normal.log"
-    [ "${status}" -eq 0 ] || grep -E "Failed|\*\*\*" "${RESULTS_DIR}/normal.log" | head -n 40
+    [ "${rest}" -eq 0 ] || grep -E "Failed|\*\*\*" "${RESULTS_DIR}/normal.log" | head -n 40
     [ -f "${RESULTS_DIR}/normal.xml" ] && count_report "${RESULTS_DIR}/normal.xml"
+    [ "${rest}" -eq 0 ] || status=1
 
     if [ -x "${ROOT_DIR}/tests/standalone_screenshot.sh" ]; then
         "${ROOT_DIR}/tests/standalone_screenshot.sh" "${STANDALONE_APP}" "${RESULTS_DIR}/standalone.png"
@@ -89,33 +115,34 @@ run_normal() {
     return "${status}"
 }
 
+# The suites and, through the framework's hosting classes, the VST3 and LV2 bundles built with the
+# sanitizers too: creating, preparing, processing, saving, opening the editor and destroying them.
 run_asan() {
+    local dir="${ROOT_DIR}/build-asan"
+    local options=(ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:suppressions=${ROOT_DIR}/tests/host/asan.supp"
+                   LSAN_OPTIONS="suppressions=${ROOT_DIR}/tests/host/lsan.supp"
+                   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1")
     echo "==> Stage asan: build"
-    build_sanitized "${ROOT_DIR}/build-asan" "address,undefined" || return 1
+    # The LV2 build step loads the sanitized bundle to write its Turtle files; leaks there are not ours to judge.
+    ASAN_OPTIONS=detect_leaks=0 build_sanitized "${dir}" "address,undefined" \
+        "TrevaskTests TrevaskEngineTests TrevaskConcurrencyTests TrevaskHostTests" -DTREVASK_BUILD_HOST_TESTS=ON || return 1
     echo "==> Stage asan: run"
-    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    TREVASK_SANITIZED=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
-        "${ROOT_DIR}/build-asan/tests/TrevaskTests" --gtest_output="xml:${RESULTS_DIR}/asan.xml" \
-        > "${RESULTS_DIR}/asan.log" 2>&1
-    local status=$?
-    tail -n 3 "${RESULTS_DIR}/asan.log"
-    [ "${status}" -eq 0 ] || grep -E "FAILED|ERROR|runtime error" "${RESULTS_DIR}/asan.log" | head -n 40
-    if [ -f "${RESULTS_DIR}/asan.xml" ]; then count_report "${RESULTS_DIR}/asan.xml"; else count_check "asan suite" 1; fi
+    local status=0 suite
+    for suite in tests/TrevaskEngineTests tests/TrevaskTests tests/TrevaskConcurrencyTests \
+                 tests/host/TrevaskHostTests_artefacts/RelWithDebInfo/TrevaskHostTests; do
+        run_sanitized_suite asan "${dir}/${suite}" "${options[@]}" || status=1
+    done
     return "${status}"
 }
 
+# The threaded tests live in an executable of their own, so this stage runs every one of them
+# whatever they are called.
 run_tsan() {
+    local dir="${ROOT_DIR}/build-tsan"
     echo "==> Stage tsan: build"
-    build_sanitized "${ROOT_DIR}/build-tsan" "thread" || return 1
+    build_sanitized "${dir}" "thread" "TrevaskConcurrencyTests" || return 1
     echo "==> Stage tsan: run"
-    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" TREVASK_SANITIZED=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
-        "${ROOT_DIR}/build-tsan/tests/TrevaskTests" --gtest_filter='*Concurren*:*Thread*:*ReaderNeverSeesATornSet*' \
-        --gtest_output="xml:${RESULTS_DIR}/tsan.xml" > "${RESULTS_DIR}/tsan.log" 2>&1
-    local status=$?
-    tail -n 3 "${RESULTS_DIR}/tsan.log"
-    [ "${status}" -eq 0 ] || grep -E "FAILED|WARNING: ThreadSanitizer" -A 12 "${RESULTS_DIR}/tsan.log" | head -n 60
-    if [ -f "${RESULTS_DIR}/tsan.xml" ]; then count_report "${RESULTS_DIR}/tsan.xml"; else count_check "tsan suite" 1; fi
-    return "${status}"
+    run_sanitized_suite tsan "${dir}/tests/TrevaskConcurrencyTests" TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 }
 
 run_fuzz() {

@@ -30,3 +30,12 @@ static void EditorTimerTick (benchmark::State& state)
 }
 
 BENCHMARK (EditorTimerTick)->Unit (benchmark::kMillisecond);
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

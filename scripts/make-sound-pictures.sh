@@ -41,11 +41,11 @@ check_not_clipped() {
 }
 
 # The knob values of a factory preset, as "balance=… delay=… feedback=… lfo=… frequency=… mix=…",
-# read from source/FactoryPresets.h. The plug-in's window applies a preset by moving its knobs,
+# read from source/parameters/FactoryPresets.h. The plug-in's window applies a preset by moving its knobs,
 # and no knob goes below 0.1, so a value below that is raised to 0.1 as the window does.
 preset_settings() {
     local name="$1" line
-    line="$(grep -E "^[[:space:]]*\{ *[0-9]+, *\"${name}\"," source/FactoryPresets.h)" || { echo "no factory preset ${name}" >&2; exit 1; }
+    line="$(grep -E "^[[:space:]]*\{ *[0-9]+, *\"${name}\"," source/parameters/FactoryPresets.h)" || { echo "no factory preset ${name}" >&2; exit 1; }
     printf '%s\n' "${line}" | sed -e 's/.*"[^"]*",//' -e 's/[f{}[:space:]]//g' | awk -F, '{
         split("balance delay feedback lfo frequency mix", id, " ")
         for (i = 1; i <= 6; ++i) printf "%s%s=%g", (i > 1 ? " " : ""), id[i], ($i < 0.1 ? 0.1 : $i)

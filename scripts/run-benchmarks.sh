@@ -8,13 +8,18 @@ cd "${ROOT_DIR}"
 
 install_packages "${BUILD_PACKAGES[@]}"
 configure_build "${BUILD_DIR}" -DTREVASK_BUILD_BENCH=ON
-cmake --build "${BUILD_DIR}" --parallel "$(jobs)" --target TrevaskBench
+cmake --build "${BUILD_DIR}" --parallel "$(jobs)" --target TrevaskBench TrevaskEngineBench TrevaskEditorBench
 
-# The editor's tick paints a window, so the harness runs under a virtual display.
-COMMAND=(xvfb-run -a build/bench/TrevaskBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_min_time=0.2)
+REPEAT=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_min_time=0.2)
+# The engine links no framework and needs no display; the processor's harness starts the
+# framework's GUI side and the editor's tick paints a window, so those two run under a virtual display.
+ENGINE_COMMAND=(build/bench/TrevaskEngineBench "${REPEAT[@]}")
+COMMAND=(xvfb-run -a build/bench/TrevaskBench "${REPEAT[@]}")
+EDITOR_COMMAND=(xvfb-run -a build/bench/TrevaskEditorBench "${REPEAT[@]}")
+ENGINE_TABLE="$("${ENGINE_COMMAND[@]}" 2>/dev/null | sed -n '/^| Engine/,$p')"
 OUTPUT="$("${COMMAND[@]}" 2>/dev/null)"
 TABLE="$(printf '%s\n' "${OUTPUT}" | sed -n '/^| Case/,$p')"
-EDITOR_TICK="$(printf '%s\n' "${OUTPUT}" | grep 'EditorTimerTick_median' | head -n 1 || true)"
+EDITOR_TICK="$("${EDITOR_COMMAND[@]}" 2>/dev/null | grep 'EditorTimerTick_median' | head -n 1 || true)"
 
 {
     echo "# Benchmarks"
@@ -23,7 +28,7 @@ EDITOR_TICK="$(printf '%s\n' "${OUTPUT}" | grep 'EditorTimerTick_median' | head 
     echo "the ratio to a bare stereo delay line (linear interpolation and feedback) measured in the same"
     echo "run. Each iteration copies a fresh block of quiet noise into the buffer first, for every case alike."
     echo
-    echo "\\`Recipe\\` is the straightforward per-sample recipe the engine is tested against (\\`tests/ReferencePingPong.h\\`,"
+    echo "\\`Recipe\\` is the straightforward per-sample recipe the engine is tested against (\\`tests/support/ReferencePingPong.h\\`,"
     echo "default settings): the full path before it was made fast. How the engine got from there (Default at"
     echo "48 kHz, 256-sample blocks, same machine): about 80 ns per frame with the library's tan, cos and sinf"
     echo "per sample; 48 ns with polynomial sine, cosine and tangent; about 20 ns once runs of 64 samples go"
@@ -33,7 +38,8 @@ EDITOR_TICK="$(printf '%s\n' "${OUTPUT}" | grep 'EditorTimerTick_median' | head 
     echo "echoes equal to the recipe. The goal is at most 15 ns per frame. Delays shorter than two runs (130"
     echo "samples) take the sample-by-sample path, which gives the same output."
     echo
-    echo "- Command: \`${COMMAND[*]}\` (or \`scripts/run-benchmarks.sh\`, which writes this file)"
+    echo "- Commands: \`${ENGINE_COMMAND[*]}\`, \`${COMMAND[*]}\` and \`${EDITOR_COMMAND[*]}\`"
+    echo "  (or \`scripts/run-benchmarks.sh\`, which writes this file)"
     echo "- Commit: \`$(git rev-parse --short HEAD)\`$(git diff --quiet HEAD -- source bench || echo ' with uncommitted changes')"
     echo "- Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), load average $(cut -d' ' -f1-3 /proc/loadavg)"
     echo "- Date: $(date -u '+%Y-%m-%d %H:%M UTC')"
@@ -46,6 +52,14 @@ EDITOR_TICK="$(printf '%s\n' "${OUTPUT}" | grep 'EditorTimerTick_median' | head 
     echo "    ${EDITOR_TICK}"
     echo
     echo "That is well under 5 % of a core, so the editor repaints the whole window on every tick."
+    echo
+    echo "## The engine alone"
+    echo
+    echo "\`PingPongEngine::process\` at the defaults on consecutive blocks of ten seconds of white noise"
+    echo "(uniform, at -20 dBFS and at full scale), after two seconds that fill the lines, next to one quiet"
+    echo "block repeated as the processor's harness feeds it, each with the bare line on the same input:"
+    echo
+    printf '%s\n' "${ENGINE_TABLE}"
     echo
     echo "## processBlock"
     echo

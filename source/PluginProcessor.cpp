@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 #include "HostParameters.h"
 #include "PluginEditor.h"
+#include "RestoreChecks.h"
 #include "SavedStateBlock.h"
 #include "SyncDivisions.h"
 
@@ -99,18 +100,12 @@ bool PingPongDelayAudioProcessor::isBusesLayoutSupported (const BusesLayout& lay
 //==============================================================================
 void PingPongDelayAudioProcessor::prepareToPlay (double sampleRate, int)
 {
-    preparedSampleRate = std::isfinite (sampleRate) && sampleRate > 0.0
-                           ? juce::jlimit (lowestSampleRate, highestSampleRate, sampleRate)
-                           : fallbackSampleRate;
+    const auto rate = std::isfinite (sampleRate) && sampleRate > 0.0
+                        ? juce::jlimit (lowestSampleRate, highestSampleRate, sampleRate)
+                        : fallbackSampleRate;
 
-    radiansPerHertz = ToneCoefficients::twoPi / preparedSampleRate;   // saves a division per sample
-    const auto rate = (float) preparedSampleRate;
-    delayBufferLength = (int) (lineSeconds * rate) + 1;
-    delayBuffer.setSize (juce::jlimit (0, 2, getTotalNumInputChannels()), delayBufferLength);
-    delayBuffer.clear();
-    delayWritePosition = 0;
-
-    resetToneStage();
+    engine.prepare (rate, getTotalNumInputChannels());
+    delayBuffer.setDataToReferTo (engine.getLines(), engine.getNumLines(), engine.delayBufferLength);
 
     bypassed.store (bypassParameter->get() != 0);
     syncEnabled.store (syncParameter->get() != 0);
@@ -191,7 +186,7 @@ void PingPongDelayAudioProcessor::updateTempoFromHost() noexcept
     wholeNoteSeconds.store ((float) (240.0 / positionInfo.bpm), std::memory_order_relaxed);
 }
 
-PingPongDelayAudioProcessor::BlockValues PingPongDelayAudioProcessor::readBlockValues() const noexcept
+BlockSettings PingPongDelayAudioProcessor::readBlockValues() const noexcept
 {
     return { readClamped (*balanceParameter),
              readClamped (*delayParameter),
@@ -208,14 +203,6 @@ float PingPongDelayAudioProcessor::delaySecondsFor (float delayParameterSeconds,
 
     const auto wholeNote = wholeNoteSeconds.load (std::memory_order_relaxed);
     return wholeNote * syncDivisions[findSyncDivision (delayParameterSeconds, wholeNote)].timeFactor;
-}
-
-float PingPongDelayAudioProcessor::delaySamplesFor (float delaySeconds) const noexcept
-{
-    // A synced delay at a slow tempo can outgrow the line; it stops one sample short of the end.
-    const auto samples = (float) preparedSampleRate * delaySeconds;
-    const auto longest = (float) juce::jmax (0, delayBufferLength - 1);
-    return samples >= 0.0f ? juce::jmin (samples, longest) : 0.0f;
 }
 
 ValueTexts PingPongDelayAudioProcessor::readValueTexts() const noexcept
@@ -254,15 +241,11 @@ void PingPongDelayAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     const auto synced = syncEnabled.load (std::memory_order_relaxed);
     const auto values = readBlockValues();
 
-    const auto delaySamples = delaySamplesFor (delaySecondsFor (values.delay, synced));
-    const auto numLines = juce::jmin (buffer.getNumChannels(), delayBuffer.getNumChannels());
-
-    if (! bypassed.load (std::memory_order_relaxed) && buffer.getNumSamples() > 0 && delayBufferLength > 0)
+    if (! bypassed.load (std::memory_order_relaxed) && buffer.getNumSamples() > 0 && engine.isPrepared())
     {
-        if (numLines >= 1)
-            processLines (buffer, numLines, values, delaySamples);
-
-        recoverFromOverflow();
+        const auto delaySamples = engine.delaySamplesFor (delaySecondsFor (values.delay, synced));
+        engine.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(), values, delaySamples);
+        engine.recoverFromOverflow();
     }
 
     clearOutputsWithoutInput (buffer);
@@ -315,71 +298,9 @@ void PingPongDelayAudioProcessor::setStateInformation (const void* data, int siz
         {
             auto restored = juce::ValueTree::fromXml (*xml);
             dropUnreadableValues (restored);
-            keepParametersMissingFrom (restored);
+            keepParametersMissingFrom (restored, treeState);
             treeState.replaceState (restored);
         }
-    }
-}
-
-bool PingPongDelayAudioProcessor::hasRepeatedAttributes (const juce::XmlElement& element)
-{
-    // Not well-formed XML, though the framework's parser takes it: the tree would hold one "id"
-    // and the next save write another, so such a block is refused like any other damaged one.
-    juce::StringArray names;
-
-    for (int i = 0; i < element.getNumAttributes(); ++i)
-        names.add (element.getAttributeName (i));
-
-    names.removeDuplicates (false);
-
-    if (names.size() != element.getNumAttributes())
-        return true;
-
-    for (const auto* child : element.getChildIterator())
-        if (hasRepeatedAttributes (*child))
-            return true;
-
-    return false;
-}
-
-void PingPongDelayAudioProcessor::dropUnreadableValues (juce::ValueTree& restored)
-{
-    // "nan" or "inf" would reach the switches' integer conversion; such a value counts as absent,
-    // so the parameter takes its default, as it does for a child without a value. An exponent
-    // too long for the framework's parser is checked first, before anything parses it.
-    for (auto child : restored)
-    {
-        if (! child.hasProperty ("value"))
-            continue;
-
-        const auto text = child["value"].toString();
-
-        if (! (hasReadableExponent (text) && std::isfinite (text.getDoubleValue())))
-            child.removeProperty ("value", nullptr);
-    }
-}
-
-void PingPongDelayAudioProcessor::keepParametersMissingFrom (juce::ValueTree& restored) const
-{
-    // A block from an older or foreign version may lack some parameters. The framework would
-    // reset those to their defaults; they keep their current values instead, written after the
-    // restored children in ID order, so the next save lists them too.
-    juce::StringArray missing;
-
-    for (auto* parameter : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            if (! restored.getChildWithProperty ("id", ranged->getParameterID()).isValid())
-                missing.add (ranged->getParameterID());
-
-    missing.sort (false);
-
-    for (const auto& id : missing)
-    {
-        const auto* parameter = treeState.getParameter (id);
-        juce::ValueTree child ("PARAM");
-        child.setProperty ("id", id, nullptr);
-        child.setProperty ("value", (double) parameter->convertFrom0to1 (parameter->getValue()), nullptr);
-        restored.appendChild (child, nullptr);
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "PingPongEngine.h"
 #include "ParameterIDs.h"
-#include "ToneFilter.h"
 #include "ValueText.h"
 
 #include <array>
@@ -52,7 +52,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     /** Recomputes the tone filters' coefficients from filterFrequency and the prepared sample rate. */
-    void updateFilters() noexcept;
+    void updateFilters() noexcept  { engine.updateFilters(); }
 
     /** Message thread: switch bypass or sync the way a click does, telling the host inside a gesture. */
     void setBypassedFromEditor (bool shouldBeBypassed);
@@ -66,19 +66,23 @@ public:
         Formats into fixed buffers: no allocation. */
     ValueTexts readValueTexts() const noexcept;
 
-    static constexpr float outputGain = 6.0f;
-    static constexpr float lineSeconds = 5.0f;
+    static constexpr float outputGain = PingPongEngine::outputGain;
+    static constexpr float lineSeconds = PingPongEngine::lineSeconds;
 
     //==============================================================================
-    juce::AudioBuffer<float> delayBuffer;
-    int delayBufferLength = 0;
-    int delayWritePosition = 0;
+    /** The audio path. The members below are its state under the names the design gives them,
+        so tests and tools read (and may set) the lines, the filters, the LFO and the follower
+        through the processor as before. */
+    PingPongEngine engine;
 
-    std::array<ToneFilter, 2> filters;
-    float filterFrequency = 0.0f;
-    float lfoPhase = 0.0f;
-    float inverseSampleRate = 0.0f;
-    float envelopeLevel = 0.0f;
+    juce::AudioBuffer<float> delayBuffer;   // the engine's lines, without a copy: set up by prepareToPlay
+    int& delayBufferLength = engine.delayBufferLength;
+    int& delayWritePosition = engine.delayWritePosition;
+    std::array<ToneFilter, 2>& filters = engine.filters;
+    float& filterFrequency = engine.filterFrequency;
+    float& lfoPhase = engine.lfoPhase;
+    float& inverseSampleRate = engine.inverseSampleRate;
+    float& envelopeLevel = engine.envelopeLevel;
 
     std::atomic<bool> bypassed { false };
     std::atomic<int> presetIndex { 1 };
@@ -92,58 +96,12 @@ private:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
 
-    struct BlockValues
-    {
-        float balance, delay, feedback, mix, lfo, frequency;
-
-        bool operator== (const BlockValues& other) const noexcept
-        {
-            return balance == other.balance && delay == other.delay && feedback == other.feedback
-                && mix == other.mix && lfo == other.lfo && frequency == other.frequency;
-        }
-    };
-
-    BlockValues readBlockValues() const noexcept;
+    BlockSettings readBlockValues() const noexcept;
     void followSwitchParameters() noexcept;
     void updateTempoFromHost() noexcept;
     void clearOutputsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept;
     float delaySecondsFor (float delayParameterSeconds, bool synced) const noexcept;
-    float delaySamplesFor (float delaySeconds) const noexcept;
 
-    float envelopeCoefficient (float timeSeconds) const noexcept;
-    inline void advanceModulation (float leftWet, float lfo, float frequency) noexcept;
-
-    void resetToneStage() noexcept;
-    void processLines (juce::AudioBuffer<float>& buffer, int numLines, const BlockValues& values, float delaySamples) noexcept;
-    template <int numChannels>
-    void processSamples (juce::AudioBuffer<float>& buffer, int start, int count, const BlockValues& values, float delaySamples) noexcept;
-    void recoverFromOverflow() noexcept;
-
-    struct SampleRun;
-    struct Follower;
-
-    template <int numChannels>
-    void processRuns (juce::AudioBuffer<float>& buffer, const BlockValues& values, float delaySamples) noexcept;
-    bool findReadPositions (SampleRun& run, int count, int firstWrite, float delaySamples) const noexcept;
-    template <int numChannels>
-    void readDry (SampleRun& run, const juce::AudioBuffer<float>& buffer, int start, const BlockValues& values) const noexcept;
-    template <int numChannels>
-    void readLines (SampleRun& run, const BlockValues& values, float levelBefore, float phaseBefore) const noexcept;
-    Follower followerFrom (float level, float phase, const BlockValues& values) const noexcept;
-    template <int numChannels>
-    static void readSample (SampleRun& run, const float* const* lines, float mix, Follower& follower, int j) noexcept;
-    template <int numChannels>
-    void readRun (SampleRun& run, const juce::AudioBuffer<float>& buffer, int start, const BlockValues& values,
-                  float levelBefore, float phaseBefore) const noexcept;
-    bool designRun (SampleRun& run, const BlockValues& values) noexcept;
-    template <int numChannels>
-    void filterRun (SampleRun& run, SampleRun* runToRead, const BlockValues& values) noexcept;
-    template <int numChannels>
-    void writeRun (const SampleRun& run, juce::AudioBuffer<float>& buffer, int start, float feedback) noexcept;
-
-    void keepParametersMissingFrom (juce::ValueTree& restored) const;
-    static void dropUnreadableValues (juce::ValueTree& restored);
-    static bool hasRepeatedAttributes (const juce::XmlElement& element);
     static void setParameterWithGesture (juce::RangedAudioParameter& parameter, float normalisedValue);
 
     juce::AudioParameterFloat* balanceParameter = nullptr;
@@ -155,9 +113,6 @@ private:
     juce::AudioParameterInt* syncParameter = nullptr;
     juce::AudioParameterInt* bypassParameter = nullptr;
     juce::AudioParameterInt* presetsParameter = nullptr;
-
-    double preparedSampleRate = 0.0, radiansPerHertz = 0.0;
-    float riseCoefficient = 0.0f, fallCoefficient = 0.0f;
 
     // 240 / bpm; 120 BPM until a host reports a valid tempo. Atomic because the host may ask for
     // the tail length, and the editor for the texts, on other threads.

@@ -1,13 +1,23 @@
 #include "ToneSweep.h"
 #include "ToneFilter.h"
 
+// The body must be inlined into each instruction-set variant, or the AVX2 variant would call a
+// baseline copy and gain nothing.
+#if defined (__GNUC__) || defined (__clang__)
+ #define TREVASK_ALWAYS_INLINE inline __attribute__ ((always_inline))
+#elif defined (_MSC_VER)
+ #define TREVASK_ALWAYS_INLINE __forceinline
+#else
+ #define TREVASK_ALWAYS_INLINE inline
+#endif
+
 namespace
 {
     // Written once, compiled for each instruction set below. The arithmetic is that of the
     // sample-by-sample path, operation for operation, so wider vectors change no result; no
     // variant enables fused multiply-add, which would.
-    inline __attribute__ ((always_inline)) bool designRunBody (const float* envelope, const float* lfoArgument, int count, float lfoDepth,
-                                                               double radiansPerHertz, float* centre, float* b0, float* a1, float* a2) noexcept
+    TREVASK_ALWAYS_INLINE bool designRunBody (const float* envelope, const float* lfoArgument, int count, float lfoDepth,
+                                              double radiansPerHertz, float* centre, float* b0, float* a1, float* a2) noexcept
     {
         double angle[ToneSweep::longestRun];
         int askLibrary[ToneSweep::longestRun];

@@ -1,9 +1,10 @@
-// The processor's audio path: the delay lines, the follower and LFO that sweep the tone stage,
-// and the tone filters themselves.
+// The audio path: the delay lines, the follower and LFO that sweep the tone stage, and the tone
+// filters themselves.
 
-#include "PluginProcessor.h"
+#include "PingPongEngine.h"
 #include "ToneSweep.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -68,13 +69,13 @@ namespace
 }
 
 /** The follower's level and the LFO's phase as a run's reading carries them from sample to sample. */
-struct PingPongDelayAudioProcessor::Follower
+struct PingPongEngine::Follower
 {
     float level, phase, phaseIncrement, rise, fall;
 };
 
 /** Scratch for one run of samples, on the audio thread's stack. */
-struct PingPongDelayAudioProcessor::SampleRun
+struct PingPongEngine::SampleRun
 {
     int count = 0;
     float envelopeLevelAfter = 0.0f, lfoPhaseAfter = 0.0f;
@@ -101,7 +102,7 @@ struct PingPongDelayAudioProcessor::SampleRun
 };
 
 //==============================================================================
-void PingPongDelayAudioProcessor::resetToneStage() noexcept
+void PingPongEngine::resetToneStage() noexcept
 {
     for (auto& filter : filters)
         filter.reset();
@@ -114,12 +115,12 @@ void PingPongDelayAudioProcessor::resetToneStage() noexcept
     fallCoefficient = envelopeCoefficient (fallTimeSeconds);
 }
 
-float PingPongDelayAudioProcessor::envelopeCoefficient (float timeSeconds) const noexcept
+float PingPongEngine::envelopeCoefficient (float timeSeconds) const noexcept
 {
     return timeSeconds == 0.0f ? 0.0f : std::pow (envelopeBase, inverseSampleRate / timeSeconds);
 }
 
-void PingPongDelayAudioProcessor::updateFilters() noexcept
+void PingPongEngine::updateFilters() noexcept
 {
     if (preparedSampleRate <= 0.0)
         return;
@@ -130,7 +131,7 @@ void PingPongDelayAudioProcessor::updateFilters() noexcept
         coefficients.applyTo (filter);
 }
 
-void PingPongDelayAudioProcessor::recoverFromOverflow() noexcept
+void PingPongEngine::recoverFromOverflow() noexcept
 {
     for (auto& filter : filters)
         filter.resetIfNotFinite();
@@ -140,19 +141,49 @@ void PingPongDelayAudioProcessor::recoverFromOverflow() noexcept
 }
 
 //==============================================================================
-void PingPongDelayAudioProcessor::processLines (juce::AudioBuffer<float>& buffer, int numLines,
-                                                const BlockValues& values, float delaySamples) noexcept
+void PingPongEngine::prepare (double sampleRate, int numLinesToUse)
 {
-    if (numLines >= 2)
-        processRuns<2> (buffer, values, delaySamples);
+    preparedSampleRate = sampleRate;
+    radiansPerHertz = ToneCoefficients::twoPi / preparedSampleRate;   // saves a division per sample
+    delayBufferLength = (int) (lineSeconds * (float) preparedSampleRate) + 1;
+    numLines = std::clamp (numLinesToUse, 0, 2);
+
+    for (size_t line = 0; line < lineStorage.size(); ++line)
+    {
+        lineStorage[line].assign ((int) line < numLines ? (size_t) delayBufferLength : 0, 0.0f);
+        linePointers[line] = (int) line < numLines ? lineStorage[line].data() : nullptr;
+    }
+
+    delayWritePosition = 0;
+    resetToneStage();
+}
+
+float PingPongEngine::delaySamplesFor (float delaySeconds) const noexcept
+{
+    // A synced delay at a slow tempo can outgrow the line; it stops one sample short of the end.
+    const auto samples = (float) preparedSampleRate * delaySeconds;
+    const auto longest = (float) std::max (0, delayBufferLength - 1);
+    return samples >= 0.0f ? std::min (samples, longest) : 0.0f;
+}
+
+void PingPongEngine::process (float* const* channels, int numChannels, int numSamples,
+                              const BlockSettings& settings, float delaySamples) noexcept
+{
+    const auto linesUsed = std::min (numChannels, numLines);
+
+    if (numSamples <= 0 || delayBufferLength <= 0 || linesUsed < 1)
+        return;
+
+    if (linesUsed >= 2)
+        processRuns<2> (channels, numSamples, settings, delaySamples);
     else
-        processRuns<1> (buffer, values, delaySamples);
+        processRuns<1> (channels, numSamples, settings, delaySamples);
 }
 
 //==============================================================================
 // The sample-by-sample path: each sample reads, sweeps the filters, filters and writes in turn.
 
-void PingPongDelayAudioProcessor::advanceModulation (float leftWet, float lfo, float frequency) noexcept
+void PingPongEngine::advanceModulation (float leftWet, float lfo, float frequency) noexcept
 {
     envelopeLevel = followEnvelope (envelopeLevel, std::abs (leftWet), riseCoefficient, fallCoefficient);
 
@@ -164,19 +195,19 @@ void PingPongDelayAudioProcessor::advanceModulation (float leftWet, float lfo, f
 }
 
 template <int numChannels>
-void PingPongDelayAudioProcessor::processSamples (juce::AudioBuffer<float>& buffer, int start, int count,
-                                                  const BlockValues& values, float delaySamples) noexcept
+void PingPongEngine::processSamples (float* const* buffer, int start, int count,
+                                                  const BlockSettings& settings, float delaySamples) noexcept
 {
     float* io[2] {};
     float* lines[2] {};
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        io[channel] = buffer.getWritePointer (channel);
-        lines[channel] = delayBuffer.getWritePointer (channel);
+        io[channel] = buffer[channel];
+        lines[channel] = linePointers[(size_t) channel];
     }
 
-    const auto drySplit = drySplitFor<numChannels> (values.balance);
+    const auto drySplit = drySplitFor<numChannels> (settings.balance);
     const auto length = delayBufferLength;
     const auto lengthAsFloat = (float) length;
     auto w = delayWritePosition;
@@ -196,11 +227,11 @@ void PingPongDelayAudioProcessor::processSamples (juce::AudioBuffer<float>& buff
             {
                 dry[channel] = finiteOrSilence (io[channel][i]) * drySplit[(size_t) channel];
                 const auto delayed = interpolate (lines[channel], r, n, fraction);
-                wet[channel] = dry[channel] + (delayed - dry[channel]) * values.mix;
+                wet[channel] = dry[channel] + (delayed - dry[channel]) * settings.mix;
             }
 
             // The follower listens to the left line (the only one in mono).
-            advanceModulation (wet[0], values.lfo, values.frequency);
+            advanceModulation (wet[0], settings.lfo, settings.frequency);
 
             for (int channel = 0; channel < numChannels; ++channel)
             {
@@ -212,7 +243,7 @@ void PingPongDelayAudioProcessor::processSamples (juce::AudioBuffer<float>& buff
             // Each line takes its own dry input and the other side's tone: the ping-pong. A mono
             // line feeds back into itself.
             for (int channel = 0; channel < numChannels; ++channel)
-                lines[channel][w] = finiteOrSilence (tone[numChannels - 1 - channel] * values.feedback + dry[channel]);
+                lines[channel][w] = finiteOrSilence (tone[numChannels - 1 - channel] * settings.feedback + dry[channel]);
         }
 
         w = nextPosition (w, length);
@@ -230,15 +261,13 @@ void PingPongDelayAudioProcessor::processSamples (juce::AudioBuffer<float>& buff
 // changes nothing and is handed to the sample-by-sample path.
 
 template <int numChannels>
-void PingPongDelayAudioProcessor::processRuns (juce::AudioBuffer<float>& buffer, const BlockValues& values, float delaySamples) noexcept
+void PingPongEngine::processRuns (float* const* buffer, int numSamples, const BlockSettings& settings, float delaySamples) noexcept
 {
-    const auto numSamples = buffer.getNumSamples();
-
     // A run is read while the run before it is filtered, before that one writes: a delay longer
     // than two runs keeps every read clear of those writes.
     if (delaySamples < (float) (2 * runLength + 2))
     {
-        processSamples<numChannels> (buffer, 0, numSamples, values, delaySamples);
+        processSamples<numChannels> (buffer, 0, numSamples, settings, delaySamples);
         return;
     }
 
@@ -249,19 +278,19 @@ void PingPongDelayAudioProcessor::processRuns (juce::AudioBuffer<float>& buffer,
 
     for (int start = 0; start < numSamples;)
     {
-        const auto count = juce::jmin (runLength, numSamples - start);
+        const auto count = std::min (runLength, numSamples - start);
 
         if (! currentIsRead)
         {
             currentIsRead = findReadPositions (*current, count, delayWritePosition, delaySamples);
 
             if (currentIsRead)
-                readRun<numChannels> (*current, buffer, start, values, envelopeLevel, lfoPhase);
+                readRun<numChannels> (*current, buffer, start, settings, envelopeLevel, lfoPhase);
         }
 
-        if (! (currentIsRead && designRun (*current, values)))
+        if (! (currentIsRead && designRun (*current, settings)))
         {
-            processSamples<numChannels> (buffer, start, count, values, delaySamples);
+            processSamples<numChannels> (buffer, start, count, settings, delaySamples);
             currentIsRead = false;
             start += count;
             continue;
@@ -270,13 +299,13 @@ void PingPongDelayAudioProcessor::processRuns (juce::AudioBuffer<float>& buffer,
         const auto nextStart = start + count;
         const auto nextWrite = (delayWritePosition + count) % delayBufferLength;
         const auto nextIsRead = nextStart < numSamples
-                                  && findReadPositions (*next, juce::jmin (runLength, numSamples - nextStart), nextWrite, delaySamples);
+                                  && findReadPositions (*next, std::min (runLength, numSamples - nextStart), nextWrite, delaySamples);
 
         if (nextIsRead)
-            readDry<numChannels> (*next, buffer, nextStart, values);
+            readDry<numChannels> (*next, buffer, nextStart, settings);
 
-        filterRun<numChannels> (*current, nextIsRead ? next : nullptr, values);
-        writeRun<numChannels> (*current, buffer, start, values.feedback);
+        filterRun<numChannels> (*current, nextIsRead ? next : nullptr, settings);
+        writeRun<numChannels> (*current, buffer, start, settings.feedback);
 
         std::swap (current, next);
         currentIsRead = nextIsRead;
@@ -284,7 +313,7 @@ void PingPongDelayAudioProcessor::processRuns (juce::AudioBuffer<float>& buffer,
     }
 }
 
-bool PingPongDelayAudioProcessor::findReadPositions (SampleRun& run, int count, int firstWrite, float delaySamples) const noexcept
+bool PingPongEngine::findReadPositions (SampleRun& run, int count, int firstWrite, float delaySamples) const noexcept
 {
     const auto length = delayBufferLength;
     const auto lengthAsFloat = (float) length;
@@ -308,14 +337,14 @@ bool PingPongDelayAudioProcessor::findReadPositions (SampleRun& run, int count, 
 }
 
 template <int numChannels>
-void PingPongDelayAudioProcessor::readDry (SampleRun& run, const juce::AudioBuffer<float>& buffer, int start,
-                                           const BlockValues& values) const noexcept
+void PingPongEngine::readDry (SampleRun& run, const float* const* buffer, int start,
+                                           const BlockSettings& settings) const noexcept
 {
-    const auto drySplit = drySplitFor<numChannels> (values.balance);
+    const auto drySplit = drySplitFor<numChannels> (settings.balance);
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        const auto* in = buffer.getReadPointer (channel, start);
+        const auto* in = buffer[channel] + start;
         auto* dry = run.dry[channel];
 
         for (int j = 0; j < run.count; ++j)
@@ -325,7 +354,7 @@ void PingPongDelayAudioProcessor::readDry (SampleRun& run, const juce::AudioBuff
 
 /** One sample of a run's reading: the delayed samples, the wet mix, the follower and the LFO phase. */
 template <int numChannels>
-inline void PingPongDelayAudioProcessor::readSample (SampleRun& run, const float* const* lines, float mix,
+inline void PingPongEngine::readSample (SampleRun& run, const float* const* lines, float mix,
                                                      Follower& follower, int j) noexcept
 {
     for (int channel = 0; channel < numChannels; ++channel)
@@ -342,39 +371,39 @@ inline void PingPongDelayAudioProcessor::readSample (SampleRun& run, const float
     follower.phase = advancePhase (follower.phase, follower.phaseIncrement);
 }
 
-PingPongDelayAudioProcessor::Follower PingPongDelayAudioProcessor::followerFrom (float level, float phase,
-                                                                                const BlockValues& values) const noexcept
+PingPongEngine::Follower PingPongEngine::followerFrom (float level, float phase,
+                                                                                const BlockSettings& settings) const noexcept
 {
-    return { level, phase, inverseSampleRate * values.frequency, riseCoefficient, fallCoefficient };
+    return { level, phase, inverseSampleRate * settings.frequency, riseCoefficient, fallCoefficient };
 }
 
 template <int numChannels>
-void PingPongDelayAudioProcessor::readLines (SampleRun& run, const BlockValues& values, float levelBefore, float phaseBefore) const noexcept
+void PingPongEngine::readLines (SampleRun& run, const BlockSettings& settings, float levelBefore, float phaseBefore) const noexcept
 {
     const float* lines[2] {};
 
     for (int channel = 0; channel < numChannels; ++channel)
-        lines[channel] = delayBuffer.getReadPointer (channel);
+        lines[channel] = linePointers[(size_t) channel];
 
-    auto follower = followerFrom (levelBefore, phaseBefore, values);
+    auto follower = followerFrom (levelBefore, phaseBefore, settings);
 
     for (int j = 0; j < run.count; ++j)
-        readSample<numChannels> (run, lines, values.mix, follower, j);
+        readSample<numChannels> (run, lines, settings.mix, follower, j);
 
     run.keepStateAfterReading (follower);
 }
 
 template <int numChannels>
-void PingPongDelayAudioProcessor::readRun (SampleRun& run, const juce::AudioBuffer<float>& buffer, int start,
-                                           const BlockValues& values, float levelBefore, float phaseBefore) const noexcept
+void PingPongEngine::readRun (SampleRun& run, const float* const* buffer, int start,
+                                           const BlockSettings& settings, float levelBefore, float phaseBefore) const noexcept
 {
-    readDry<numChannels> (run, buffer, start, values);
-    readLines<numChannels> (run, values, levelBefore, phaseBefore);
+    readDry<numChannels> (run, buffer, start, settings);
+    readLines<numChannels> (run, settings, levelBefore, phaseBefore);
 }
 
-bool PingPongDelayAudioProcessor::designRun (SampleRun& run, const BlockValues& values) noexcept
+bool PingPongEngine::designRun (SampleRun& run, const BlockSettings& settings) noexcept
 {
-    if (! ToneSweep::designRun (run.envelope, run.lfoArgument, run.count, values.lfo, radiansPerHertz,
+    if (! ToneSweep::designRun (run.envelope, run.lfoArgument, run.count, settings.lfo, radiansPerHertz,
                                 run.centre, run.b0, run.a1, run.a2))
         return false;
 
@@ -386,7 +415,7 @@ bool PingPongDelayAudioProcessor::designRun (SampleRun& run, const BlockValues& 
 }
 
 template <int numChannels>
-void PingPongDelayAudioProcessor::filterRun (SampleRun& run, SampleRun* runToRead, const BlockValues& values) noexcept
+void PingPongEngine::filterRun (SampleRun& run, SampleRun* runToRead, const BlockSettings& settings) noexcept
 {
     // Local copies keep the filters' state in registers; the channels' two recursions interleave.
     std::array<ToneFilter, (size_t) numChannels> local;
@@ -408,14 +437,14 @@ void PingPongDelayAudioProcessor::filterRun (SampleRun& run, SampleRun* runToRea
         const float* lines[2] {};
 
         for (int channel = 0; channel < numChannels; ++channel)
-            lines[channel] = delayBuffer.getReadPointer (channel);
+            lines[channel] = linePointers[(size_t) channel];
 
-        auto follower = followerFrom (run.envelopeLevelAfter, run.lfoPhaseAfter, values);
+        auto follower = followerFrom (run.envelopeLevelAfter, run.lfoPhaseAfter, settings);
 
         for (; j < runToRead->count; ++j)
         {
             filterSample (j);
-            readSample<numChannels> (*runToRead, lines, values.mix, follower, j);
+            readSample<numChannels> (*runToRead, lines, settings.mix, follower, j);
         }
 
         runToRead->keepStateAfterReading (follower);
@@ -437,23 +466,23 @@ void PingPongDelayAudioProcessor::filterRun (SampleRun& run, SampleRun* runToRea
     }
 }
 template <int numChannels>
-void PingPongDelayAudioProcessor::writeRun (const SampleRun& run, juce::AudioBuffer<float>& buffer, int start,
+void PingPongEngine::writeRun (const SampleRun& run, float* const* buffer, int start,
                                             float feedback) noexcept
 {
     const auto length = delayBufferLength;
     const auto firstWrite = delayWritePosition;
-    const auto beforeWrap = juce::jmin (run.count, length - firstWrite);
+    const auto beforeWrap = std::min (run.count, length - firstWrite);
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        auto* out = buffer.getWritePointer (channel, start);
+        auto* out = buffer[channel] + start;
 
         for (int j = 0; j < run.count; ++j)
             out[j] = run.tone[channel][j] * outputGain;
 
         // Each line takes its own dry input and the other side's tone: the ping-pong. A mono
         // line feeds back into itself. Written in the two stretches either side of the wrap.
-        auto* line = delayBuffer.getWritePointer (channel);
+        auto* line = linePointers[(size_t) channel];
         const auto* crossedTone = run.tone[numChannels - 1 - channel];
         const auto* dry = run.dry[channel];
 

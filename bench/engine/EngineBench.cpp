@@ -1,0 +1,167 @@
+// The engine alone, fed the way a host feeds it: consecutive 256-sample blocks of a long
+// continuous signal, so the echoes build up and the follower sees what music gives it. Quiet
+// noise (-20 dBFS), full-scale noise and one quiet block repeated, each next to a bare stereo
+// delay line, whose cost every figure is also given as a multiple of.
+
+#include "../BareDelayLine.h"
+#include "PingPongEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 256;
+    constexpr int signalSeconds = 10;
+    const BlockSettings defaults { 1.0f, 0.4f, 0.7f, 0.5f, 0.8f, 2.0f };
+
+    enum class Input { quietNoise, fullScaleNoise, repeatedBlock };
+
+    struct Signal
+    {
+        std::vector<float> left, right;
+    };
+
+    /** White noise, uniform in [-level, level]; one block long when repeated, ten seconds otherwise. */
+    Signal makeSignal (Input input)
+    {
+        const auto level = input == Input::fullScaleNoise ? 1.0f : 0.1f;
+        const auto length = input == Input::repeatedBlock ? blockSize : (int) sampleRate * signalSeconds;
+        std::mt19937 generator (7);
+        std::uniform_real_distribution<float> noise (-level, level);
+        Signal s { std::vector<float> ((size_t) length), std::vector<float> ((size_t) length) };
+
+        for (int i = 0; i < length; ++i)
+        {
+            s.left[(size_t) i] = noise (generator);
+            s.right[(size_t) i] = noise (generator);
+        }
+
+        return s;
+    }
+
+    /** Hands out consecutive blocks of the signal, wrapping at its end. */
+    struct BlockFeed
+    {
+        explicit BlockFeed (Input input) : signal (makeSignal (input)), left ((size_t) blockSize), right ((size_t) blockSize) {}
+
+        float* const* next()
+        {
+            std::copy_n (signal.left.begin() + position, blockSize, left.begin());
+            std::copy_n (signal.right.begin() + position, blockSize, right.begin());
+            position = (position + blockSize) % (int) signal.left.size();
+            return channels;
+        }
+
+        Signal signal;
+        std::vector<float> left, right;
+        float* channels[2] { left.data(), right.data() };
+        int position = 0;
+    };
+
+    void engineBenchmark (benchmark::State& state, Input input)
+    {
+        PingPongEngine engine;
+        engine.prepare (sampleRate, 2);
+        BlockFeed feed (input);
+        const auto delaySamples = engine.delaySamplesFor (defaults.delay);
+
+        // Two seconds first, so the lines are full and the echoes have built up before timing.
+        for (int i = 0; i < (int) sampleRate * 2 / blockSize; ++i)
+            engine.process (feed.next(), 2, blockSize, defaults, delaySamples);
+
+        for (auto _ : state)
+        {
+            auto* const* block = feed.next();
+            engine.process (block, 2, blockSize, defaults, delaySamples);
+            engine.recoverFromOverflow();
+            benchmark::DoNotOptimize (block[0][0]);
+        }
+
+        state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
+    }
+
+    void bareLineBenchmark (benchmark::State& state, Input input)
+    {
+        BareDelayLine line;
+        line.prepare (sampleRate);
+        BlockFeed feed (input);
+
+        for (auto _ : state)
+        {
+            auto* const* block = feed.next();
+            line.process (block[0], block[1], blockSize, (float) (0.4 * sampleRate), 0.7f);
+            benchmark::DoNotOptimize (block[0][0]);
+        }
+
+        state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
+    }
+
+    /** After the usual report: ns per stereo frame and the ratio to the bare line on the same input. */
+    class RatioReporter  : public benchmark::ConsoleReporter
+    {
+    public:
+        RatioReporter() : ConsoleReporter (OO_Tabular) {}
+
+        void ReportRuns (const std::vector<Run>& runs) override
+        {
+            ConsoleReporter::ReportRuns (runs);
+
+            for (const auto& run : runs)
+                if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : ! hasAggregates)
+                    nsPerFrame[run.run_name.function_name] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier (run.time_unit)
+                                                              * 1.0e9 / blockSize;
+        }
+
+        void Finalize() override
+        {
+            ConsoleReporter::Finalize();
+            std::printf ("\n| Engine, 48 kHz, 256-sample blocks | ns per frame | × bare line |\n|---|---:|---:|\n");
+
+            for (const auto& [name, ns] : nsPerFrame)
+            {
+                if (name.rfind ("Engine/", 0) != 0)
+                    continue;
+
+                const auto bare = nsPerFrame.find ("Bare/" + name.substr (name.find ('/') + 1));
+                std::printf ("| %s | %.2f | %.1f |\n", name.c_str(), ns, bare != nsPerFrame.end() ? ns / bare->second : 0.0);
+            }
+        }
+
+        bool hasAggregates = false;
+
+    private:
+        std::map<std::string, double> nsPerFrame;
+    };
+}
+
+int main (int argc, char** argv)
+{
+    const std::pair<const char*, Input> inputs[] { { "QuietNoise", Input::quietNoise },
+                                                   { "FullScaleNoise", Input::fullScaleNoise },
+                                                   { "RepeatedQuietBlock", Input::repeatedBlock } };
+
+    for (const auto& [name, input] : inputs)
+    {
+        benchmark::RegisterBenchmark ((std::string ("Engine/") + name).c_str(), engineBenchmark, input);
+        benchmark::RegisterBenchmark ((std::string ("Bare/") + name).c_str(), bareLineBenchmark, input);
+    }
+
+    benchmark::Initialize (&argc, argv);
+    RatioReporter reporter;
+
+    for (int i = 1; i < argc; ++i)
+        if (std::string (argv[i]).rfind ("--benchmark_repetitions", 0) == 0)
+            reporter.hasAggregates = true;
+
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

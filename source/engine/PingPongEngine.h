@@ -1,0 +1,95 @@
+#pragma once
+
+#include "ToneFilter.h"
+
+#include <array>
+#include <vector>
+
+/** The values one block runs with, read once from the host's parameters. */
+struct BlockSettings
+{
+    float balance, delay, feedback, mix, lfo, frequency;
+
+    bool operator== (const BlockSettings& other) const noexcept
+    {
+        return balance == other.balance && delay == other.delay && feedback == other.feedback
+            && mix == other.mix && lfo == other.lfo && frequency == other.frequency;
+    }
+};
+
+/** The audio path: two delay lines fed crosswise, a follower and an LFO sweeping a band-pass tone
+    stage, and the output gain. Plain C++ with no framework: it knows sample rates, channel
+    pointers and block settings, nothing of hosts or parameters. Not thread-safe: one audio
+    thread processes, and prepare runs while it does not. */
+class PingPongEngine
+{
+public:
+    static constexpr float outputGain = 6.0f;
+    static constexpr float lineSeconds = 5.0f;
+
+    /** Sizes and clears the lines for the rate (already checked by the caller) and one or two
+        lines, and resets the tone stage. Allocates. */
+    void prepare (double sampleRate, int numLines);
+
+    /** The delay in samples for a time in seconds, kept inside the line. */
+    float delaySamplesFor (float delaySeconds) const noexcept;
+
+    /** Processes numSamples in place on the first min (numChannels, lines) channels. */
+    void process (float* const* channels, int numChannels, int numSamples, const BlockSettings& settings,
+                  float delaySamples) noexcept;
+
+    /** Recomputes the filters' coefficients from filterFrequency and the prepared rate. */
+    void updateFilters() noexcept;
+
+    /** A filter or a follower whose state overflowed starts again from silence. */
+    void recoverFromOverflow() noexcept;
+
+    bool isPrepared() const noexcept   { return delayBufferLength > 0; }
+    int getNumLines() const noexcept   { return numLines; }
+    float* const* getLines() noexcept  { return linePointers.data(); }
+
+    // The state, named as the processor shows it to its tests and tools.
+    int delayBufferLength = 0;
+    int delayWritePosition = 0;
+    std::array<ToneFilter, 2> filters;
+    float filterFrequency = 0.0f;
+    float lfoPhase = 0.0f;
+    float inverseSampleRate = 0.0f;
+    float envelopeLevel = 0.0f;
+
+private:
+    struct SampleRun;
+    struct Follower;
+
+    void resetToneStage() noexcept;
+    float envelopeCoefficient (float timeSeconds) const noexcept;
+    inline void advanceModulation (float leftWet, float lfo, float frequency) noexcept;
+
+    template <int numChannels>
+    void processSamples (float* const* io, int start, int count, const BlockSettings& settings, float delaySamples) noexcept;
+    template <int numChannels>
+    void processRuns (float* const* io, int numSamples, const BlockSettings& settings, float delaySamples) noexcept;
+    bool findReadPositions (SampleRun& run, int count, int firstWrite, float delaySamples) const noexcept;
+    template <int numChannels>
+    void readDry (SampleRun& run, const float* const* io, int start, const BlockSettings& settings) const noexcept;
+    template <int numChannels>
+    void readLines (SampleRun& run, const BlockSettings& settings, float levelBefore, float phaseBefore) const noexcept;
+    Follower followerFrom (float level, float phase, const BlockSettings& settings) const noexcept;
+    template <int numChannels>
+    static void readSample (SampleRun& run, const float* const* lines, float mix, Follower& follower, int j) noexcept;
+    template <int numChannels>
+    void readRun (SampleRun& run, const float* const* io, int start, const BlockSettings& settings,
+                  float levelBefore, float phaseBefore) const noexcept;
+    bool designRun (SampleRun& run, const BlockSettings& settings) noexcept;
+    template <int numChannels>
+    void filterRun (SampleRun& run, SampleRun* runToRead, const BlockSettings& settings) noexcept;
+    template <int numChannels>
+    void writeRun (const SampleRun& run, float* const* io, int start, float feedback) noexcept;
+
+    int numLines = 0;
+    std::array<std::vector<float>, 2> lineStorage;
+    std::array<float*, 2> linePointers {};
+
+    double preparedSampleRate = 0.0, radiansPerHertz = 0.0;
+    float riseCoefficient = 0.0f, fallCoefficient = 0.0f;
+};
