@@ -3,6 +3,7 @@
 
 #if TREVASK_HAS_ANIMATION
  #include "BinaryData.h"
+ #include "EmbeddedAnimationFingerprint.h"
 #endif
 
 #include <gtest/gtest.h>
@@ -481,5 +482,70 @@ TEST (GIFDecoder, EmbeddedAnimation)
     decoder->readNextFrame();
     EXPECT_EQ (decoder->image, last);
     EXPECT_TRUE (stream.isExhausted());
+}
+#endif
+
+#if TREVASK_HAS_ANIMATION
+namespace
+{
+    // FNV-1a over the bytes as stored, so premultiplication and the pixel format are part of it.
+    std::uint64_t hashPixels (const juce::Image& image)
+    {
+        std::uint64_t hash = 0xcbf29ce484222325ull;
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < pixels.height; ++y)
+        {
+            const auto* row = pixels.getLinePointer (y);
+
+            for (int i = 0; i < pixels.width * pixels.pixelStride; ++i)
+                hash = (hash ^ row[i]) * 0x100000001b3ull;
+        }
+
+        return hash;
+    }
+
+    juce::String fingerprintRow (const FrameFingerprint& frame)
+    {
+        return "    { " + juce::String (frame.left) + ", " + juce::String (frame.top) + ", " + juce::String (frame.width) + ", "
+             + juce::String (frame.height) + ", " + (frame.hasAlpha ? "true" : "false") + ", 0x"
+             + juce::String::toHexString ((juce::int64) frame.pixelHash).paddedLeft ('0', 16) + "ull },";
+    }
+}
+
+TEST (GIFDecoder, EmbeddedAnimationDecodesAsBefore)
+{
+    juce::MemoryInputStream stream (BinaryData::phaserBG_gif, (size_t) BinaryData::phaserBG_gifSize, false);
+    std::unique_ptr<jif::GIFDecoder> decoder;
+    ASSERT_TRUE (jif::GIFDecoder::open (decoder, stream));
+
+    std::vector<FrameFingerprint> found;
+    juce::String rows;
+
+    while (! stream.isExhausted())
+    {
+        const auto previous = decoder->image;
+        decoder->readNextFrame();
+
+        if (decoder->image == previous)
+            continue;
+
+        ASSERT_TRUE (decoder->image.isValid());
+        const auto bounds = decoder->imageBounds.toNearestInt();
+        EXPECT_EQ (bounds.toFloat(), decoder->imageBounds);
+        found.push_back ({ bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(),
+                           decoder->image.hasAlphaChannel(), hashPixels (decoder->image) });
+        EXPECT_EQ ((bool) decoder->image.getProperties()->getWithDefault ("originalImageHadAlpha", ! found.back().hasAlpha),
+                   found.back().hasAlpha);
+        rows << fingerprintRow (found.back()) << "\n";
+    }
+
+    ASSERT_EQ (found.size(), embeddedAnimationFrames.size()) << "the decoder now gives:\n" << rows;
+
+    for (size_t i = 0; i < found.size(); ++i)
+    {
+        const auto& expected = embeddedAnimationFrames[i];
+        EXPECT_EQ (fingerprintRow (found[i]), fingerprintRow (expected)) << "image " << i;
+    }
 }
 #endif
