@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace jif
 {
@@ -37,7 +38,8 @@ namespace
 GIFDecoder::GIFDecoder (juce::InputStream& sourceStream)
     : input (sourceStream)
 {
-    colourTable.fill (juce::PixelARGB (0xff, 0, 0, 0));
+    globalColourTable.fill (juce::PixelARGB (0xff, 0, 0, 0));
+    imageColourTable = globalColourTable;
 }
 
 bool GIFDecoder::open (std::unique_ptr<GIFDecoder>& decoder, juce::InputStream& input)
@@ -81,22 +83,23 @@ bool GIFDecoder::readHeader()
     if ((packedFields & 0x80) == 0)
         return false;
 
-    readColourTable();
-    backgroundColour = colourTable[backgroundIndex];
+    readColourTable (globalColourTable);
+    backgroundColour = globalColourTable[backgroundIndex];
     return true;
 }
 
-void GIFDecoder::readColourTable()
+void GIFDecoder::readColourTable (std::array<juce::PixelARGB, 256>& table)
 {
     std::array<juce::uint8, 3 * 256> rgb;
     const auto bytesRead = std::max (0, input.read (rgb.data(), 3 * colourCount));
     const auto entriesRead = bytesRead / 3;
 
     for (int i = 0; i < entriesRead; ++i)
-        colourTable[(size_t) i] = juce::PixelARGB (0xff, rgb[(size_t) (3 * i)], rgb[(size_t) (3 * i + 1)], rgb[(size_t) (3 * i + 2)]);
+        table[(size_t) i] = juce::PixelARGB (0xff, rgb[(size_t) (3 * i)], rgb[(size_t) (3 * i + 1)], rgb[(size_t) (3 * i + 2)]);
 
-    // The stream ended inside the table: what wasn't read must not show last table's colours.
-    std::fill (colourTable.begin() + entriesRead, colourTable.begin() + colourCount, juce::PixelARGB (0xff, 0, 0, 0));
+    // Entries the stream did not give (it ended inside the table, or an index lies beyond the
+    // table's size) are opaque black, never another table's colours.
+    std::fill (table.begin() + entriesRead, table.end(), juce::PixelARGB (0xff, 0, 0, 0));
 }
 
 //==============================================================================
@@ -138,9 +141,10 @@ void GIFDecoder::readGraphicControl()
     std::array<juce::uint8, 255> block;
 
     // Only the transparency matters here; disposal and delay are the player's business, and it
-    // ignores them. The index deliberately persists into later images.
-    if (readSubBlock (block.data()) >= 4 && (block[0] & 1) != 0)
-        transparentIndex = block[3];
+    // ignores them. The extension speaks for the next image alone; a block too short to hold
+    // the index, or one without the transparency flag, leaves that image opaque.
+    const auto length = readSubBlock (block.data());
+    transparentIndex = (length >= 4 && (block[0] & 1) != 0) ? block[3] : -1;
 }
 
 int GIFDecoder::readSubBlock (juce::uint8* destination)
@@ -179,8 +183,13 @@ void GIFDecoder::readImage()
 
     colourCount = 2 << (packedFields & 7);
 
+    // The graphic control extension before this image was for this image only.
+    const auto imageTransparentIndex = std::exchange (transparentIndex, -1);
+
     if ((packedFields & 0x80) != 0)
-        readColourTable();
+        readColourTable (imageColourTable);
+    else
+        imageColourTable = globalColourTable;
 
     imageBounds = juce::Rectangle<int> (left, top, width, height).toFloat();
 
@@ -191,7 +200,10 @@ void GIFDecoder::readImage()
         return;
     }
 
-    const auto hasTransparency = transparentIndex >= 0;
+    const auto hasTransparency = imageTransparentIndex >= 0;
+
+    if (hasTransparency)
+        imageColourTable[(size_t) imageTransparentIndex] = juce::PixelARGB (0, 0, 0, 0);
 
     // Cleared even when opaque, so pixels that short data never reaches are black, not stale memory.
     image = juce::Image (hasTransparency ? juce::Image::ARGB : juce::Image::RGB, width, height, true);
@@ -224,9 +236,6 @@ void GIFDecoder::decodePixels (bool interlaced)
 
     startImageData (codeSize);
 
-    if (transparentIndex >= 0)
-        colourTable[(size_t) transparentIndex] = juce::PixelARGB (0, 0, 0, 0);
-
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
 
     if (image.hasAlphaChannel())
@@ -246,7 +255,7 @@ void GIFDecoder::writePixels (const juce::Image::BitmapData& pixels, bool interl
 
     for (auto index = nextPixelIndex(); index >= 0; index = nextPixelIndex())
     {
-        reinterpret_cast<PixelType*> (pixel)->set (colourTable[(size_t) index]);
+        reinterpret_cast<PixelType*> (pixel)->set (imageColourTable[(size_t) index]);
         pixel += pixels.pixelStride;
 
         if (++x < pixels.width)

@@ -42,7 +42,7 @@ private:
     bool readExtension();
     void readGraphicControl();
     void readImage();
-    void readColourTable();
+    void readColourTable (std::array<juce::PixelARGB, 256>& table);
     int readSubBlock (juce::uint8* destination);
     void skipSubBlocks();
 
@@ -70,6 +70,8 @@ private:
     bool dataExhausted = false;
 
     int width = 0, height = 0;
+
+    // From the graphic control extension last read, for the next image only; -1 for none.
     int transparentIndex = -1;
     int colourCount = 0;
 
@@ -81,7 +83,11 @@ private:
     // Two bytes carried over from the previous sub-block, up to 255 new ones, and slack so
     // a code can always be fetched as three whole bytes.
     std::array<juce::uint8, 260> blockBuffer {};
-    std::array<juce::PixelARGB, 256> colourTable;
+    // The global table stays as the header gave it. Each image decodes through its own copy of
+    // it, or through its local table, with its own transparent entry, so neither a local table
+    // nor a transparent index reaches any other image.
+    std::array<juce::PixelARGB, 256> globalColourTable;
+    std::array<juce::PixelARGB, 256> imageColourTable;
     std::array<int, maxCodes> prefixTable {};
     std::array<int, maxCodes> suffixTable {};
     std::array<int, 2 * maxCodes> pixelStack {};

@@ -3,6 +3,7 @@
 
 #if TREVASK_HAS_ANIMATION
  #include "BinaryData.h"
+ #include "EmbeddedAnimationFingerprint.h"
 #endif
 
 #include <gtest/gtest.h>
@@ -132,24 +133,78 @@ namespace
         }
 
         {
-            // The second image has no table of its own and keeps the first one's local table.
+            // A local table is for its own image: the next image, without one, uses the global table.
             const auto local = palette (4, 100);
             auto first = makeTestImage (2, 2, { 3, 2, 1, 0 });
             first.left = 3;
             first.top = 2;
             first.localTable = local;
             const auto second = makeTestImage (4, 1, { 0, 1, 2, 3 });
-            cases.push_back ({ "local table, then none",
-                               GifBuilder (6, 4, global).image (first).image (second).finish(),
-                               { frameOf (first, local), frameOf (second, local) } });
+            auto third = makeTestImage (3, 1, { 2, 0, 1 });
+            third.localTable = palette (4, 50);
+            cases.push_back ({ "local table, then none, then another",
+                               GifBuilder (6, 4, global).image (first).image (second).image (third).image (second).finish(),
+                               { frameOf (first, local), frameOf (second, global), frameOf (third, third.localTable),
+                                 frameOf (second, global) } });
         }
 
         {
+            // Indices past a small local table are opaque black, not the global table's colours.
+            const auto wide = palette (16);
+            auto small = makeTestImage (4, 2, { 0, 1, 4, 15, 3, 2, 9, 1 }, 4);
+            small.localTable = palette (2, 70);
+            auto expected = frameOf (small, wide);
+
+            for (size_t i = 0; i < small.indices.size(); ++i)
+                expected.pixels[i] = small.indices[i] < 2 ? small.localTable[(size_t) small.indices[i]].opaqueARGB() : opaqueBlack;
+
+            cases.push_back ({ "indices beyond a local table", GifBuilder (4, 2, wide).image (small).finish(), { expected } });
+        }
+
+        {
+            // The extension's index is for the image right after it; the second image has none and is opaque.
             const auto first = makeTestImage (2, 2, { 0, 2, 2, 1 });
             const auto second = makeTestImage (3, 1, { 2, 3, 2 });
-            cases.push_back ({ "transparency carried to a later image",
+            cases.push_back ({ "transparency only for the next image",
                                GifBuilder (4, 4, global).graphicControl (2).image (first).image (second).finish(),
-                               { frameOf (first, global, 2), frameOf (second, global, 2) } });
+                               { frameOf (first, global, 2), frameOf (second, global) } });
+        }
+
+        {
+            // Entry 2, transparent in the first image, is opaque in the second, whose index is 3.
+            const auto first = makeTestImage (2, 2, { 0, 2, 3, 1 });
+            const auto second = makeTestImage (4, 1, { 2, 3, 2, 0 });
+            cases.push_back ({ "each image its own transparent index",
+                               GifBuilder (4, 4, global).graphicControl (2).image (first).graphicControl (3).image (second).finish(),
+                               { frameOf (first, global, 2), frameOf (second, global, 3) } });
+        }
+
+        {
+            const auto first = makeTestImage (2, 1, { 1, 2 });
+            const auto second = makeTestImage (2, 1, { 2, 1 });
+            cases.push_back ({ "extension without the transparency flag after one with it",
+                               GifBuilder (2, 2, global).graphicControl (1).image (first).graphicControl (-1).image (second).finish(),
+                               { frameOf (first, global, 1), frameOf (second, global) } });
+            cases.push_back ({ "extension shorter than four bytes after one with transparency",
+                               GifBuilder (2, 2, global).graphicControl (1).image (first)
+                                   .bytes ({ 0x21, 0xf9, 3, 0x01, 0, 0, 0 }).image (second).finish(),
+                               { frameOf (first, global, 1), frameOf (second, global) } });
+
+            // Other extensions between the graphic control extension and its image change nothing.
+            cases.push_back ({ "comment between the extension and its image",
+                               GifBuilder (2, 2, global).graphicControl (2).bytes ({ 0x21, 0xfe, 2, 'h', 'i', 0 })
+                                   .image (first).image (second).finish(),
+                               { frameOf (first, global, 2), frameOf (second, global) } });
+        }
+
+        {
+            // A transparent index in a local table, then the global table with that entry opaque.
+            auto first = makeTestImage (2, 2, { 0, 1, 2, 3 });
+            first.localTable = palette (4, 30);
+            const auto second = makeTestImage (2, 2, { 3, 2, 1, 0 });
+            cases.push_back ({ "transparent entry of a local table",
+                               GifBuilder (2, 2, global).graphicControl (1).image (first).image (second).finish(),
+                               { frameOf (first, first.localTable, 1), frameOf (second, global) } });
         }
 
         {
@@ -230,7 +285,7 @@ namespace
 
             cases.push_back ({ transparentIndex < 0 ? "early end code, opaque" : "early end code, transparent",
                                GifBuilder (4, 4, global).graphicControl (transparentIndex).image (early).image (next).finish(),
-                               { decodedPrefix (early, early.indices, global, transparentIndex), frameOf (next, global, transparentIndex) } });
+                               { decodedPrefix (early, early.indices, global, transparentIndex), frameOf (next, global) } });
         }
 
         return cases;
@@ -251,7 +306,7 @@ namespace
                 rejected.declaredCodeSize = codeSize;
                 cases.push_back ({ "minimum code size " + std::to_string (codeSize) + (transparentIndex < 0 ? ", opaque" : ", transparent"),
                                    GifBuilder (3, 2, global).graphicControl (transparentIndex).image (rejected).image (next).finish(),
-                                   { cleared (rejected, transparentIndex >= 0), frameOf (next, global, transparentIndex) } });
+                                   { cleared (rejected, transparentIndex >= 0), frameOf (next, global) } });
             }
         }
 
@@ -261,8 +316,10 @@ namespace
             empty.lzw.minimumCodeSize = 8;
             empty.left = 1;
             empty.top = 2;
+
+            // The empty image still takes the transparency meant for it: the next one is opaque.
             cases.push_back ({ "image of " + std::to_string (width) + " x " + std::to_string (height),
-                               GifBuilder (4, 4, global).image (empty).image (next).finish(),
+                               GifBuilder (4, 4, global).graphicControl (3).image (empty).image (next).finish(),
                                { { juce::Rectangle<float> (1.0f, 2.0f, (float) width, (float) height), {}, false }, frameOf (next, global) } });
         }
 
@@ -271,7 +328,7 @@ namespace
             selfPrefix.codes = { { 4, 3 }, { 1, 3 }, { 7, 3 }, { 7, 3 }, { 7, 4 }, { 5, 4 } };
             cases.push_back ({ "code whose prefix is itself",
                                GifBuilder (4, 2, global).graphicControl (7).image (selfPrefix).image (next).finish(),
-                               { decodedPrefix (selfPrefix, { 1, 1, 1, 0, 0, 1 }, global, 7), frameOf (next, global, 7) } });
+                               { decodedPrefix (selfPrefix, { 1, 1, 1, 0, 0, 1 }, global, 7), frameOf (next, global) } });
         }
 
         {
@@ -280,7 +337,7 @@ namespace
             cycle.codes = { { 8, 4 }, { 1, 4 }, { 12, 4 }, { 11, 4 }, { 3, 4 }, { 11, 4 }, { 9, 4 } };
             cases.push_back ({ "prefix chain running in a circle",
                                GifBuilder (4, 4, global).graphicControl (7).image (cycle).image (next).finish(),
-                               { decodedPrefix (cycle, { 1, 1, 1, 0, 0, 1, 3 }, global, 7), frameOf (next, global, 7) } });
+                               { decodedPrefix (cycle, { 1, 1, 1, 0, 0, 1, 3 }, global, 7), frameOf (next, global) } });
         }
 
         {
@@ -379,7 +436,8 @@ TEST (GIFDecoder, StreamCutAnywhereUsesOnlyBytesItRead)
     second.interlaced = true;
     second.subBlockSize = 5;
 
-    const auto gif = GifBuilder (12, 9, global).graphicControl (15).image (first).image (second).finish();
+    // Both transparent, so pixels a cut stream never reaches are told apart from decoded ones.
+    const auto gif = GifBuilder (12, 9, global).graphicControl (15).image (first).graphicControl (15).image (second).finish();
     const auto whole = decodeAll (gif);
     ASSERT_EQ (whole.frames.size(), 2u);
 
@@ -481,5 +539,70 @@ TEST (GIFDecoder, EmbeddedAnimation)
     decoder->readNextFrame();
     EXPECT_EQ (decoder->image, last);
     EXPECT_TRUE (stream.isExhausted());
+}
+#endif
+
+#if TREVASK_HAS_ANIMATION
+namespace
+{
+    // FNV-1a over the bytes as stored, so premultiplication and the pixel format are part of it.
+    std::uint64_t hashPixels (const juce::Image& image)
+    {
+        std::uint64_t hash = 0xcbf29ce484222325ull;
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < pixels.height; ++y)
+        {
+            const auto* row = pixels.getLinePointer (y);
+
+            for (int i = 0; i < pixels.width * pixels.pixelStride; ++i)
+                hash = (hash ^ row[i]) * 0x100000001b3ull;
+        }
+
+        return hash;
+    }
+
+    juce::String fingerprintRow (const FrameFingerprint& frame)
+    {
+        return "    { " + juce::String (frame.left) + ", " + juce::String (frame.top) + ", " + juce::String (frame.width) + ", "
+             + juce::String (frame.height) + ", " + (frame.hasAlpha ? "true" : "false") + ", 0x"
+             + juce::String::toHexString ((juce::int64) frame.pixelHash).paddedLeft ('0', 16) + "ull },";
+    }
+}
+
+TEST (GIFDecoder, EmbeddedAnimationDecodesAsBefore)
+{
+    juce::MemoryInputStream stream (BinaryData::phaserBG_gif, (size_t) BinaryData::phaserBG_gifSize, false);
+    std::unique_ptr<jif::GIFDecoder> decoder;
+    ASSERT_TRUE (jif::GIFDecoder::open (decoder, stream));
+
+    std::vector<FrameFingerprint> found;
+    juce::String rows;
+
+    while (! stream.isExhausted())
+    {
+        const auto previous = decoder->image;
+        decoder->readNextFrame();
+
+        if (decoder->image == previous)
+            continue;
+
+        ASSERT_TRUE (decoder->image.isValid());
+        const auto bounds = decoder->imageBounds.toNearestInt();
+        EXPECT_EQ (bounds.toFloat(), decoder->imageBounds);
+        found.push_back ({ bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(),
+                           decoder->image.hasAlphaChannel(), hashPixels (decoder->image) });
+        EXPECT_EQ ((bool) decoder->image.getProperties()->getWithDefault ("originalImageHadAlpha", ! found.back().hasAlpha),
+                   found.back().hasAlpha);
+        rows << fingerprintRow (found.back()) << "\n";
+    }
+
+    ASSERT_EQ (found.size(), embeddedAnimationFrames.size()) << "the decoder now gives:\n" << rows;
+
+    for (size_t i = 0; i < found.size(); ++i)
+    {
+        const auto& expected = embeddedAnimationFrames[i];
+        EXPECT_EQ (fingerprintRow (found[i]), fingerprintRow (expected)) << "image " << i;
+    }
 }
 #endif

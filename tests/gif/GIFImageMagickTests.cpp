@@ -141,6 +141,14 @@ namespace
             return file;
         }
 
+        // For what ImageMagick's encoder never writes: the tests' own builder puts the blocks in.
+        juce::File writeGif (const juce::String& name, const Bytes& gif)
+        {
+            const auto file = directory.getChildFile (name + ".gif");
+            EXPECT_TRUE (file.replaceWithData (gif.data(), gif.size())) << file.getFullPathName();
+            return file;
+        }
+
         void expectSameAsImageMagick (const juce::File& gif)
         {
             SCOPED_TRACE (gif.getFileName().toStdString());
@@ -168,6 +176,90 @@ namespace
     };
 }
 
+namespace
+{
+    // Sixteen clearly different colours; the seed shifts them, so two tables never share an entry.
+    std::vector<Rgb> distinctColours (int numEntries, int seed)
+    {
+        std::vector<Rgb> table;
+
+        for (int i = 0; i < numEntries; ++i)
+            table.push_back ({ (juce::uint8) (17 * i + seed), (juce::uint8) (255 - 13 * i - seed), (juce::uint8) (97 * i + 3 * seed) });
+
+        return table;
+    }
+
+    // Every index below numColours at least once, in a pattern that differs from image to image.
+    TestImage tile (int left, int top, int width, int height, int numColours, int codeSize, int variant)
+    {
+        TestImage picture;
+        picture.left = left;
+        picture.top = top;
+        picture.width = width;
+        picture.height = height;
+        picture.lzw.minimumCodeSize = codeSize;
+
+        for (int i = 0; i < width * height; ++i)
+            picture.indices.push_back ((i + variant * (i / width + 1)) % numColours);
+
+        return picture;
+    }
+}
+
+// A local colour table is for its own image only: images after it without one use the global
+// table. Before the decoder kept the two apart, every image after the first local table here
+// came out in that table's colours.
+TEST_F (GIFImageMagick, LocalColourTableBelongsToItsOwnImage)
+{
+    const auto global = distinctColours (16, 0);
+
+    auto first = tile (0, 0, 24, 16, 16, 4, 0);
+    first.localTable = distinctColours (16, 5);
+
+    GifBuilder animation (24, 16, global);
+    animation.image (first);
+
+    for (int i = 1; i < 12; ++i)
+    {
+        auto picture = tile (i % 5, i % 3, 8 + i, 6 + i % 4, 16, 4, i);
+
+        // A smaller local table in the middle: entries beyond its size must not come from it.
+        if (i == 6)
+        {
+            picture = tile (2, 3, 9, 7, 4, 2, i);
+            picture.localTable = distinctColours (4, 9);
+        }
+
+        animation.image (picture);
+    }
+
+    expectSameAsImageMagick (writeGif ("local-then-global", animation.finish()));
+}
+
+// The transparent index of a graphic control extension is for the image right after it: an
+// image without an extension, or with one that has no transparency flag, is opaque, and an index
+// made transparent for one image stays opaque in the next. The old decoder carried the index on
+// and wrote it into the shared table, which left every entry it had ever named transparent.
+TEST_F (GIFImageMagick, TransparentIndexBelongsToTheNextImageOnly)
+{
+    const auto global = distinctColours (8, 0);
+    auto localWithTransparency = tile (2, 1, 7, 5, 8, 3, 5);
+    localWithTransparency.localTable = distinctColours (8, 11);
+
+    const auto gif = GifBuilder (16, 12, global)
+                         .graphicControl (2).image (tile (0, 0, 16, 12, 8, 3, 0))
+                         .image (tile (3, 2, 9, 6, 8, 3, 1))                          // no extension
+                         .graphicControl (5).image (tile (1, 1, 10, 7, 8, 3, 2))      // 2 opaque again
+                         .graphicControl (-1).image (tile (4, 4, 8, 5, 8, 3, 3))      // flag clear
+                         .graphicControl (3).image (localWithTransparency)
+                         .image (tile (0, 5, 12, 4, 8, 3, 4))                         // 3 in the global table, opaque
+                         .graphicControl (0).image (tile (5, 0, 6, 9, 8, 3, 6))
+                         .image (tile (6, 3, 7, 7, 8, 3, 7))
+                         .finish();
+
+    expectSameAsImageMagick (writeGif ("transparency-per-image", gif));
+}
+
 TEST_F (GIFImageMagick, DecodesWhatImageMagickWrites)
 {
     const juce::File files[] {
@@ -182,7 +274,7 @@ TEST_F (GIFImageMagick, DecodesWhatImageMagickWrites)
                                    "(", "-size", "7x11", "gradient:green-white", "-repage", "+7+5", ")",
                                    "-colors", "16" }),
 
-        // The same transparent index in every image: the decoder keeps an index for the images after it.
+        // ImageMagick gives every image a graphic control extension of its own with the same transparent index.
         makeGif ("transparent", { "-size", "16x16", "xc:none", "-fill", "red", "-draw", "circle 8,8 8,2",
                                   "(", "-size", "9x7", "xc:none", "-fill", "green", "-draw", "rectangle 1,1 5,5", "-repage", "+3+4", ")",
                                   "(", "-size", "5x5", "xc:yellow", "-fill", "none", "-draw", "color 2,2 point", "-repage", "+10+10", ")" }),
