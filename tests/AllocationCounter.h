@@ -1,7 +1,8 @@
 #pragma once
 
-/** Counts heap allocations made on the calling thread while armed, through a replaced global
-    operator new. Used to prove that code meant for the audio thread never allocates. */
+/** Counts heap allocations made on the calling thread while armed: operator new and the C
+    allocation functions alike, since the framework's buffers allocate through malloc and
+    realloc. Used to prove that code meant for the audio thread never allocates. */
 namespace AllocationCounter
 {
     void arm() noexcept;
