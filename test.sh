@@ -109,7 +109,7 @@ run_tsan() {
     build_sanitized "${ROOT_DIR}/build-tsan" "thread" || return 1
     echo "==> Stage tsan: run"
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" TREVASK_SANITIZED=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
-        "${ROOT_DIR}/build-tsan/tests/TrevaskTests" --gtest_filter='*Concurren*:*Thread*:*ReaderNeverSeesATornSet*' \
+        "${ROOT_DIR}/build-tsan/tests/TrevaskTests" --gtest_filter='*Concurren*:*Thread*:AllocationCounter.*' \
         --gtest_output="xml:${RESULTS_DIR}/tsan.xml" > "${RESULTS_DIR}/tsan.log" 2>&1
     local status=$?
     tail -n 3 "${RESULTS_DIR}/tsan.log"

@@ -8,6 +8,10 @@ namespace AllocationCounter
     void arm() noexcept;
     int disarm() noexcept;   // the number of allocations since arm()
 
+    /** False under ThreadSanitizer, whose allocation hook is not called for aligned_alloc and
+        posix_memalign (its aligned operator new is counted). */
+    bool seesAlignedCAllocations() noexcept;
+
     /** Runs fn and returns how many allocations it made on this thread. */
     template <typename Fn>
     int count (Fn&& fn)
