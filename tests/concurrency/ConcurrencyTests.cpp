@@ -1,9 +1,12 @@
 #include "AllocationCounter.h"
 #include "ProcessorHarness.h"
+#include "SyncDivisions.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <thread>
 
 namespace
@@ -56,6 +59,47 @@ namespace
         std::thread thread;
     };
 
+    /** Digits, a point and six decimals, for a value inside [minimum, maximum]. */
+    testing::AssertionResult isValueText (const ValueText& text, double minimum, double maximum)
+    {
+        const std::string chars (text.c_str());
+        const auto point = chars.find ('.');
+        auto wellFormed = point != std::string::npos && point > 0 && chars.size() == point + 7;
+
+        for (size_t i = 0; wellFormed && i < chars.size(); ++i)
+            wellFormed = i == point || std::isdigit ((unsigned char) chars[i]);
+
+        if (! wellFormed)
+            return testing::AssertionFailure() << "'" << chars << "' is not a number with six decimals";
+
+        const auto value = std::strtod (chars.c_str(), nullptr);
+
+        if (value < minimum || value > maximum)
+            return testing::AssertionFailure() << chars << " lies outside " << minimum << " to " << maximum;
+
+        return testing::AssertionSuccess();
+    }
+
+    testing::AssertionResult isDivisionName (const ValueText& text)
+    {
+        for (const auto& division : syncDivisions)
+            if (std::string (text.c_str()) == division.name)
+                return testing::AssertionSuccess();
+
+        return testing::AssertionFailure() << "'" << text.c_str() << "' is no division";
+    }
+
+    testing::AssertionResult isTempoText (const ValueText& text)
+    {
+        const std::string chars (text.c_str());
+
+        for (const auto c : chars)
+            if (! std::isdigit ((unsigned char) c))
+                return testing::AssertionFailure() << "'" << chars << "' is not a tempo";
+
+        return testing::AssertionSuccess();   // empty until the first block has run
+    }
+
     void paintAt50Hz (juce::Component& editor, int frames, const std::function<void (int)>& betweenFrames)
     {
         juce::Image canvas (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
@@ -88,8 +132,15 @@ TEST_P (ConcurrencyWithEditor, AudioThreadNeverAllocatesOrRaces)
 
     paintAt50Hz (*editor, 60, [&] (int frame)
     {
+        // Whatever the audio thread is doing to the parameters, each text is whole and in range.
         const auto texts = p.processor.readValueTexts();
-        EXPECT_LE (std::strlen (texts.delayText.c_str()), ValueText::capacity - 1);
+        EXPECT_TRUE (isTempoText (texts.bpmText));
+        EXPECT_TRUE (isValueText (texts.balanceText, 0.0, 1.0));
+        EXPECT_TRUE (isValueText (texts.feedbackText, 0.0, 0.9));
+        EXPECT_TRUE (isValueText (texts.lfoText, 0.0, 1.0));
+        EXPECT_TRUE (isValueText (texts.frequencyText, 0.0, 5.0));
+        EXPECT_TRUE (isValueText (texts.mixText, 0.0, 1.0));
+        EXPECT_TRUE (isValueText (texts.delayText, 0.0, 2.0) || isDivisionName (texts.delayText)) << texts.delayText.c_str();
 
         if (frame % 7 == 0)
             p.processor.setSyncEnabledFromEditor (frame % 2 == 0);

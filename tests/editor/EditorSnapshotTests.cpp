@@ -116,17 +116,24 @@ TEST_F (EditorSnapshotTest, LayersShowInTheirPlaces)
         EXPECT_EQ (countPixels (secondPaint, k.getBounds(), matchesPicture), 64 * 64) << id;
     }
 
-    // Caption text over the black fill, under each knob, and the tempo.
-    const auto bright = [] (int, int, juce::Colour c) { return c.getBrightness() > 0.7f; };
+    // The texts over the black fill, each showing its value: the tempo the block reported and the
+    // defaults under the knobs.
+    const auto expectedTexts = textsOverBlack (*editor, makeValueTexts ("120", { "1.000000", "0.400000", "0.700000", "0.800000", "2.000000", "0.500000" }));
+    const auto labelsAlone = textsOverBlack (*editor, makeValueTexts ("", {}));
+    EXPECT_TRUE (samePixels (secondPaint, expectedTexts, tempoTextArea)) << "BPM";
+    EXPECT_FALSE (samePixels (secondPaint, labelsAlone, tempoTextArea)) << "BPM without its value";
 
-    for (const auto x : { 1, 77, 152, 410, 486, 561 })
-        EXPECT_GT (countPixels (secondPaint, { x, 465, 80, 15 }, bright), 20) << "caption at " << x;
-
-    EXPECT_GT (countPixels (secondPaint, { 86, 5, 34, 20 }, bright), 20) << "tempo";
+    for (const auto& [name, area] : captionAreas())
+    {
+        EXPECT_TRUE (samePixels (secondPaint, expectedTexts, area)) << name;
+        EXPECT_FALSE (samePixels (secondPaint, labelsAlone, area)) << name << " without its value";
+    }
 }
 
 #if TREVASK_HAS_ANIMATION
-TEST_F (EditorSnapshotTest, AnimationAdvancesWithTheTimerAndHoldsStillWhileBypassed)
+// Driven tick by tick: the real timer is never given the message loop here. That a bypassed
+// window stays still is the editor tests' business.
+TEST_F (EditorSnapshotTest, EachTickPaintsTheNextFrame)
 {
     const auto newFrameShows = [this]
     {
@@ -135,21 +142,17 @@ TEST_F (EditorSnapshotTest, AnimationAdvancesWithTheTimerAndHoldsStillWhileBypas
     };
 
     paintEditor();
+    ASSERT_FALSE (newFrameShows()) << "without a tick the fill alone is painted";
 
-    auto advanced = false;
+    auto& timer = dynamic_cast<juce::Timer&> (*editor);
+    auto framesShown = 0;
 
-    for (int attempt = 0; attempt < 50 && ! advanced; ++attempt)
+    for (int tick = 0; tick < 10; ++tick)
     {
-        pumpMessages (40);
-        advanced = newFrameShows();
+        timer.timerCallback();
+        framesShown += newFrameShows() ? 1 : 0;
     }
 
-    EXPECT_TRUE (advanced) << "the timer brings the next frames";
-
-    click ("bypassButton");
-    paintEditor();   // brings the picture up to the frame where bypass stopped it
-    pumpMessages (200);
-
-    EXPECT_FALSE (newFrameShows()) << "no frame becomes due while bypassed";
+    EXPECT_EQ (framesShown, 10) << "every tick brings a frame that shows in the middle of the window";
 }
 #endif

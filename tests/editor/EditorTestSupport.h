@@ -5,6 +5,9 @@
 #include "BinaryData.h"
 #include "PluginEditor.h"
 
+#include <array>
+#include <vector>
+
 /** Pumps the message loop so that asynchronous clicks, selections and parameter updates land. */
 inline void pumpMessages (int milliseconds = 40)
 {
@@ -14,6 +17,51 @@ inline void pumpMessages (int milliseconds = 40)
 inline juce::Image cachedImage (const char* data, int size)
 {
     return juce::ImageCache::getFromMemory (data, size);
+}
+
+/** True when the two images have the same pixels everywhere inside area. */
+inline bool samePixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
+/** Where the window shows the tempo and each knob's caption, clear of the children around them. */
+inline const juce::Rectangle<int> tempoTextArea { 86, 0, 34, 30 };
+
+inline std::vector<std::pair<const char*, juce::Rectangle<int>>> captionAreas()
+{
+    return { { "BALANCE", { 1, 465, 80, 15 } }, { "DELAY", { 77, 465, 80, 15 } }, { "FEEDBACK", { 152, 465, 80, 15 } },
+             { "LFO", { 410, 465, 80, 15 } }, { "FREQUENCY", { 486, 465, 80, 15 } }, { "MIX", { 561, 465, 79, 15 } } };
+}
+
+/** The given texts drawn over the window's black fill alone, as the editor draws them. */
+inline juce::Image textsOverBlack (const juce::AudioProcessorEditor& editor, const ValueTexts& texts)
+{
+    const auto& ppEditor = dynamic_cast<const PingPongDelayAudioProcessorEditor&> (editor);
+    juce::Image canvas (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    juce::Graphics g (canvas);
+    g.fillAll (juce::Colours::black);
+    ppEditor.paintBPM (g, texts);
+    ppEditor.paintKnobNames (g, texts);
+    return canvas;
+}
+
+/** The tempo text and the six knob texts in the editor's order (balance to mix); missing ones are empty. */
+inline ValueTexts makeValueTexts (const char* bpm, std::array<const char*, 6> knobTexts)
+{
+    ValueTexts texts;
+    texts.bpmText.assign (bpm);
+    ValueText* knobs[] { &texts.balanceText, &texts.delayText, &texts.feedbackText, &texts.lfoText, &texts.frequencyText, &texts.mixText };
+
+    for (size_t i = 0; i < knobTexts.size(); ++i)
+        knobs[i]->assign (knobTexts[i] != nullptr ? knobTexts[i] : "");
+
+    return texts;
 }
 
 /** Owns an editor the way a host's wrapper does: it tells the processor before deleting it. */

@@ -163,6 +163,17 @@ TEST_F (EditorFixture, KnobsAreRotaryWithRangesStartingAtOneTenth)
     }
 }
 
+TEST_F (EditorFixture, SixKnobsShareOneDecodedStrip)
+{
+    // Each knob holding its own decoded copy of the strip would cost half a megabyte apiece.
+    const auto strip = cachedImage (BinaryData::phaser_png, BinaryData::phaser_pngSize);
+    const auto referencesWithoutEditor = strip.getReferenceCount();
+
+    openEditor();
+
+    EXPECT_GE (strip.getReferenceCount() - referencesWithoutEditor, 6);
+}
+
 TEST_F (EditorFixture, SwitchPicturesStartFromTheProcessorFlags)
 {
     const auto bypassRed   = cachedImage (BinaryData::bypassred_png,   BinaryData::bypassred_pngSize);
@@ -334,29 +345,38 @@ TEST_F (PresetEditorTest, PresetBoxShowsTheHostsChoiceWithoutApplyingIt)
 
 TEST_F (EditorFixture, CaptionsShowTheParametersWithoutAudio)
 {
-    // No block is ever processed here, as in a host whose transport is stopped.
+    // No block is ever processed here, as in a host whose transport is stopped: no tempo yet, and
+    // sync counts from 120 BPM.
     openEditor();
+    paintEditor();   // the animation's first frame; later paints show only the black fill under the texts
 
-    const auto captionPixels = [this] { return paintEditor().getClippedImage ({ 561, 457, 79, 23 }).createCopy(); };
-    const auto differ = [] (const juce::Image& a, const juce::Image& b)
+    struct Case { float values[6]; bool sync; std::array<const char*, 6> texts; };
+    const Case cases[]
     {
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return true;
-
-        return false;
+        { { 0.25f, 1.3f, 0.65f, 0.35f, 3.75f, 0.9f }, false, { "0.250000", "1.300000", "0.650000", "0.350000", "3.750000", "0.900000" } },
+        { { 0.75f, 0.4f, 0.2f, 0.9f, 1.25f, 0.3f }, true, { "0.750000", "1/4", "0.200000", "0.900000", "1.250000", "0.300000" } },
     };
 
-    setParameter ("mix", 0.5f);
-    const auto atHalf = captionPixels();
-    setParameter ("mix", 0.9f);
-    const auto atNineTenths = captionPixels();
-    setParameter ("mix", 0.5f);
+    std::vector<juce::Image> painted;
 
-    EXPECT_TRUE (differ (atHalf, atNineTenths)) << "the MIX caption must show the value, not only its label";
-    EXPECT_FALSE (differ (atHalf, captionPixels())) << "the same value draws the same caption";
-    EXPECT_STREQ (processor.readValueTexts().bpmText.c_str(), "") << "no tempo until a host reports one";
+    for (const auto& c : cases)
+    {
+        for (size_t i = 0; i < std::size (knobParameterIds); ++i)
+            setParameter (knobParameterIds[i], c.values[i]);
+
+        setParameter ("sync", c.sync ? 1.0f : 0.0f);
+        painted.push_back (paintEditor());
+        const auto expected = textsOverBlack (*editor, makeValueTexts ("", c.texts));
+
+        EXPECT_TRUE (samePixels (painted.back(), expected, tempoTextArea)) << "BPM, sync " << c.sync;
+
+        for (const auto& [name, area] : captionAreas())
+            EXPECT_TRUE (samePixels (painted.back(), expected, area)) << name << ", sync " << c.sync;
+    }
+
+    // The label alone would look the same for every value.
+    for (const auto& [name, area] : captionAreas())
+        EXPECT_FALSE (samePixels (painted[0], painted[1], area)) << name;
 }
 
 //==============================================================================
@@ -538,9 +558,6 @@ TEST_F (EditorFixture, EveryTextIsDrawnWithVisibleGlyphs)
 
     EXPECT_TRUE (hasBrightPixels ({ 86, 0, 70, 30 })) << "tempo";
     EXPECT_TRUE (hasBrightPixels ({ 591, 0, 49, 30 })) << "version";
-
-    for (const auto x : { 1, 77, 152, 410, 486, 561 })
-        EXPECT_TRUE (hasBrightPixels ({ x, 457, 80, 23 })) << "caption at " << x;
 
     EXPECT_FALSE (hasBrightPixels ({ 200, 100, 200, 200 })) << "nothing is drawn away from the texts";
 }

@@ -51,15 +51,15 @@ namespace
         parameter->setValueNotifyingHost (normalised);
     }
 
-    juce::AudioBuffer<float> makeTestSignal (int numSamples)
+    juce::AudioBuffer<float> makeTestSignal (int numSamples, int numChannels = 2)
     {
-        juce::AudioBuffer<float> buffer (2, numSamples);
+        juce::AudioBuffer<float> buffer (numChannels, numSamples);
         buffer.clear();
         juce::Random random (5);
 
         for (int i = 0; i < numSamples; ++i)
             if (i % 4000 < 300)
-                for (int c = 0; c < 2; ++c)
+                for (int c = 0; c < numChannels; ++c)
                     buffer.setSample (c, i, random.nextFloat() - 0.5f);
 
         return buffer;
@@ -71,7 +71,8 @@ namespace
 
         for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
         {
-            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, juce::jmin (blockSize, buffer.getNumSamples() - start));
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                            juce::jmin (blockSize, buffer.getNumSamples() - start));
             plugin.processBlock (block, midi);
         }
     }
@@ -152,11 +153,19 @@ namespace
                 ASSERT_EQ (output.getSample (c, i), input.getSample (c, i)) << "channel " << c << " sample " << i;
     }
 
-    void expectSameAudioAsDirect (juce::AudioPluginFormat& format, const juce::String& fileOrIdentifier)
+    /** The renderer takes its layout from the file: a mono file is rendered through a mono bus. */
+    void expectSameAudioAsDirect (juce::AudioPluginFormat& format, const juce::String& fileOrIdentifier, int numChannels = 2)
     {
         constexpr int blockSize = 256;
         auto plugin = loadPlugin (format, fileOrIdentifier, 48000.0, blockSize);
         ASSERT_NE (plugin, nullptr);
+
+        if (numChannels == 1)
+        {
+            ASSERT_TRUE (plugin->setBusesLayout ({ { juce::AudioChannelSet::mono() }, { juce::AudioChannelSet::mono() } }));
+            ASSERT_EQ (plugin->getTotalNumInputChannels(), 1);
+            ASSERT_EQ (plugin->getTotalNumOutputChannels(), 1);
+        }
 
         TempoPlayHead playHead;
         plugin->setPlayHead (&playHead);
@@ -165,17 +174,18 @@ namespace
         setNormalised (*plugin, "Balance", 0.5f);
         plugin->prepareToPlay (48000.0, blockSize);
 
-        const auto input = makeTestSignal (24000);
+        const auto input = makeTestSignal (24000, numChannels);
         auto hosted = input;
         process (*plugin, hosted, blockSize);
         plugin->releaseResources();
 
         const auto direct = renderDirectly (input, { "delay=0.1", "feedback=0.45", "balance=0.5" }, blockSize);
         ASSERT_EQ (direct.getNumSamples(), hosted.getNumSamples());
+        ASSERT_EQ (direct.getNumChannels(), numChannels);
 
         float largestDifference = 0.0f;
 
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; c < numChannels; ++c)
             for (int i = 0; i < hosted.getNumSamples(); ++i)
                 largestDifference = std::max (largestDifference, std::abs (hosted.getSample (c, i) - direct.getSample (c, i)));
 
@@ -267,6 +277,8 @@ namespace
         if (result.started)
         {
             result.output = process.readAllProcessOutput();
+            // The exit code reads 0 while the process still runs: wait for it first.
+            EXPECT_TRUE (process.waitForProcessToFinish (60000)) << "still running: " << command.joinIntoString (" ");
             result.exitCode = process.getExitCode();
         }
 
@@ -323,10 +335,15 @@ TEST (HostedVST3, ReportsIdentityAndParameters)
     EXPECT_TRUE (plugin->hasEditor());
 }
 
-TEST (HostedVST3, ProcessesLikeTheProcessorDrivenDirectly)
+TEST (HostedVST3, ProcessesLikeTheProcessorDrivenDirectlyInStereoAndMono)
 {
     juce::VST3PluginFormat format;
-    expectSameAudioAsDirect (format, TREVASK_VST3_BUNDLE);
+
+    for (const auto numChannels : { 2, 1 })
+    {
+        SCOPED_TRACE (numChannels == 1 ? "mono" : "stereo");
+        expectSameAudioAsDirect (format, TREVASK_VST3_BUNDLE, numChannels);
+    }
 }
 
 TEST (HostedVST3, StateRoundTrip)
@@ -526,8 +543,9 @@ TEST (HostedLV2, StateRoundTrip)
 }
 
 // A shorter version of the processor's torture test, through the bundle a DAW loads: rates, odd
-// block sizes, automation far outside the normalised range, and a re-preparation mid-stream.
-TEST (HostedVST3, SurvivesAHostileHost)
+// block sizes, automation far outside the normalised range, and a re-preparation mid-stream;
+// afterwards the effect must sound as a new instance does.
+TEST (HostedVST3, SurvivesAHostileHostAndSoundsAsNew)
 {
     juce::VST3PluginFormat format;
     auto plugin = loadPlugin (format, TREVASK_VST3_BUNDLE, 44100.0, 4096);
@@ -569,4 +587,37 @@ TEST (HostedVST3, SurvivesAHostileHost)
 
         plugin->releaseResources();
     }
+
+    // Finite output also comes from an effect the abuse killed: settled and prepared again, it
+    // must echo an impulse exactly as a new instance does.
+    auto fresh = loadPlugin (format, TREVASK_VST3_BUNDLE, 48000.0, 512);
+    ASSERT_NE (fresh, nullptr);
+    fresh->setPlayHead (&playHead);
+
+    const auto echoOfAnImpulse = [] (juce::AudioPluginInstance& instance)
+    {
+        // Normalised. The follower outlives a preparation by design, so it is kept out of the sweep (Lfo 0).
+        for (const auto& [name, value] : { std::pair { "Balance", 0.5f }, { "Delay", 0.025f }, { "Feedback", 0.6f }, { "Lfo", 0.0f },
+                                           { "Frequency", 0.4f }, { "Mix", 0.7f }, { "Sync", 0.0f }, { "Bypass", 0.0f }, { "Presets", 0.0f } })
+            setNormalised (instance, name, value);
+
+        instance.setRateAndBufferSizeDetails (48000.0, 512);
+        instance.prepareToPlay (48000.0, 512);
+
+        juce::AudioBuffer<float> echoes (2, 12000);
+        echoes.clear();
+        echoes.setSample (0, 0, 1.0f);
+        echoes.setSample (1, 0, 1.0f);
+        process (instance, echoes, 512);
+        instance.releaseResources();
+        return echoes;
+    };
+
+    const auto expected = echoOfAnImpulse (*fresh);
+    const auto echoes = echoOfAnImpulse (*plugin);
+    ASSERT_GT (expected.getMagnitude (1, expected.getNumSamples() - 1), 0.1f);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < expected.getNumSamples(); ++i)
+            ASSERT_EQ (echoes.getSample (c, i), expected.getSample (c, i)) << "channel " << c << ", sample " << i;
 }

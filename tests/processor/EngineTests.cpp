@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <vector>
 
 namespace
 {
@@ -141,16 +142,67 @@ TEST (HostContract, ParameterTextsReadAsValuesWithUnits)
     }
 }
 
-TEST (Parameters, HostValuesAreClampedToTheirRanges)
+TEST (Parameters, ValuesFromOutsideTheirRangesAreClamped)
 {
-    PreparedProcessor p;
-    p.set ("feedback", 5.0f);
-    p.set ("delay", 10.0f);
-    EXPECT_FLOAT_EQ (p.get ("feedback"), 0.9f);
-    EXPECT_FLOAT_EQ (p.get ("delay"), 2.0f);
+    // Hosts send normalised values outside 0 to 1, with or without telling the listeners, and a
+    // foreign or damaged project holds real values outside the ranges: each ends at the nearer end.
+    struct Range { const char* id; float minimum, maximum; };
+    const Range ranges[] = {
+        { "balance", 0.0f, 1.0f }, { "delay", 0.0f, 2.0f }, { "feedback", 0.0f, 0.9f }, { "lfo", 0.0f, 1.0f },
+        { "frequency", 0.0f, 5.0f }, { "mix", 0.0f, 1.0f }, { "sync", 0.0f, 1.0f }, { "bypass", 0.0f, 1.0f },
+        { "presets", 1.0f, 10.0f },
+    };
 
-    p.processor.treeState.getParameter ("mix")->setValueNotifyingHost (-3.0f);
-    EXPECT_FLOAT_EQ (p.get ("mix"), 0.0f);
+    enum class Way { notifyingHost, withoutNotifying, savedState };
+
+    const auto send = [] (PreparedProcessor& p, const char* id, Way way, float normalised, float real)
+    {
+        auto* parameter = p.processor.treeState.getParameter (id);
+
+        if (way == Way::notifyingHost)
+            parameter->setValueNotifyingHost (normalised);
+        else if (way == Way::withoutNotifying)
+            parameter->setValue (normalised);
+        else
+        {
+            juce::XmlElement root ("TrevaskSettingsState");
+            auto* child = root.createNewChildElement ("PARAM");
+            child->setAttribute ("id", id);
+            child->setAttribute ("value", (double) real);
+            juce::MemoryBlock block;
+            juce::AudioProcessor::copyXmlToBinary (root, block);
+            p.processor.setStateInformation (block.getData(), (int) block.getSize());
+        }
+    };
+
+    // What the parameter itself holds, which the audio path reads: a host that does not notify
+    // leaves the tree's copy behind until the next notification.
+    const auto stored = [] (PreparedProcessor& p, const char* id)
+    {
+        auto* parameter = p.processor.treeState.getParameter (id);
+
+        if (auto* floatParameter = dynamic_cast<juce::AudioParameterFloat*> (parameter))
+            return floatParameter->get();
+
+        return (float) dynamic_cast<juce::AudioParameterInt&> (*parameter).get();
+    };
+
+    for (const auto& range : ranges)
+    {
+        for (const auto way : { Way::notifyingHost, Way::withoutNotifying, Way::savedState })
+        {
+            const std::pair<float, float> outside[] = { { -1.0f, range.minimum - 5.0f }, { -1.0e9f, -1.0e9f },
+                                                        { 2.0f, range.maximum + 5.0f },  { 1.0e9f, 1.0e9f } };
+
+            for (const auto& [normalised, real] : outside)
+            {
+                PreparedProcessor p;
+                send (p, range.id, way, normalised, real);
+                EXPECT_EQ (stored (p, range.id), normalised < 0.0f ? range.minimum : range.maximum)
+                    << range.id << ", way " << (int) way << ", normalised " << normalised << ", real " << real;
+            }
+        }
+    }
 }
 
 TEST (HostContract, IdentityMidiAndPrograms)
@@ -223,6 +275,126 @@ TEST (HostContract, BusLayouts)
     }
 }
 
+TEST (HostContract, TwoInstancesInterleavedSoundAsEachAlone)
+{
+    // Different rates, layouts, paths and settings, so that anything the two shared would show.
+    struct Instance { double rate; int channels; float delay, lfo, frequency; };
+    const Instance instances[] = { { 48000.0, 2, 0.01f, 0.3f, 3.0f },      // 480 samples: runs
+                                   { 44100.0, 1, 0.0021f, 0.9f, 1.0f } };  // 92.6 samples: sample by sample
+    constexpr int numSamples = 20000, blockSize = 256;
+
+    const auto makeProcessor = [&] (const Instance& instance)
+    {
+        auto p = std::make_unique<PreparedProcessor> (instance.rate, instance.channels, blockSize);
+        p->set ("delay", instance.delay);
+        p->set ("lfo", instance.lfo);
+        p->set ("frequency", instance.frequency);
+        p->set ("balance", 0.6f);
+        return p;
+    };
+
+    const auto makeInput = [] (int channels)
+    {
+        juce::AudioBuffer<float> input (channels, numSamples);
+        juce::Random random (channels);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                input.setSample (c, i, i % 2000 < 100 ? random.nextFloat() - 0.5f : 0.0f);
+
+        return input;
+    };
+
+    std::vector<juce::AudioBuffer<float>> alone, interleaved;
+    std::vector<std::unique_ptr<PreparedProcessor>> processors;
+
+    for (const auto& instance : instances)
+    {
+        alone.push_back (makeInput (instance.channels));
+        makeProcessor (instance)->process (alone.back(), blockSize);
+
+        interleaved.push_back (makeInput (instance.channels));
+        processors.push_back (makeProcessor (instance));
+    }
+
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < numSamples; start += blockSize)
+    {
+        for (size_t i = 0; i < processors.size(); ++i)
+        {
+            juce::AudioBuffer<float> block (interleaved[i].getArrayOfWritePointers(), interleaved[i].getNumChannels(),
+                                            start, juce::jmin (blockSize, numSamples - start));
+            processors[i]->processor.processBlock (block, midi);
+        }
+    }
+
+    for (size_t i = 0; i < processors.size(); ++i)
+    {
+        SCOPED_TRACE ("instance " + std::to_string (i));
+        EXPECT_GT (alone[i].getMagnitude (0, numSamples), 0.1f);
+        expectBuffersEqual (interleaved[i], alone[i], 0.0f);
+    }
+}
+
+TEST (HostContract, UnpreparedOrBadlyPreparedProcessorStaysSane)
+{
+    // What a faulty host may do: process before preparing, or prepare at a rate that is no rate.
+    struct Case { const char* name; bool prepared; double rate; };
+    const Case cases[] = {
+        { "never prepared", false, 0.0 },
+        { "0 Hz", true, 0.0 },
+        { "negative", true, -48000.0 },
+        { "NaN", true, std::numeric_limits<double>::quiet_NaN() },
+        { "infinite", true, std::numeric_limits<double>::infinity() },
+        { "1 Hz", true, 1.0 },
+        { "a tiny fraction of a hertz", true, 1.0e-300 },
+        { "a terahertz", true, 1.0e12 },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto channels : { 1, 2 })
+        {
+            SCOPED_TRACE (std::string (c.name) + (channels == 1 ? ", mono" : ", stereo"));
+            PingPongDelayAudioProcessor processor;
+
+            if (channels == 1)
+                ASSERT_TRUE (processor.setBusesLayout ({ { juce::AudioChannelSet::mono() }, { juce::AudioChannelSet::mono() } }));
+
+            FixedTempoPlayHead playHead;
+            processor.setPlayHead (&playHead);
+            auto* delay = processor.treeState.getParameter ("delay");
+            delay->setValueNotifyingHost (delay->convertTo0to1 (0.005f));
+
+            if (c.prepared)
+            {
+                processor.setRateAndBufferSizeDetails (c.rate, 512);
+                processor.prepareToPlay (c.rate, 512);
+            }
+
+            // The default balance takes the right input, the only one in mono.
+            auto buffer = makeImpulse (channels, 20000, { channels - 1 });
+            juce::MidiBuffer midi;
+
+            for (int start = 0; start < buffer.getNumSamples(); start += 512)
+            {
+                juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), channels, start, juce::jmin (512, buffer.getNumSamples() - start));
+                processor.processBlock (block, midi);
+            }
+
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)) && std::abs (buffer.getSample (ch, i)) <= PingPongDelayAudioProcessor::outputGain)
+                        << "channel " << ch << " sample " << i << ": " << buffer.getSample (ch, i);
+
+            // Prepared at whatever rate it settled on, the effect echoes within 5 ms of that rate.
+            if (c.prepared)
+                EXPECT_GT (buffer.getMagnitude (channels - 1, 1, buffer.getNumSamples() - 1), 0.1f);
+        }
+    }
+}
+
 //==============================================================================
 TEST (PingPong, RightImpulseReturnsRightThenLeftThenRight)
 {
@@ -252,18 +424,34 @@ TEST (PingPong, RightImpulseReturnsRightThenLeftThenRight)
 TEST (PingPong, FirstEchoCarriesTheGainOfTheSampleSteps)
 {
     // With mix 1 the first returning sample is the dry impulse, blended half and half with the
-    // band-passed copy whose first output sample is b0 * input, then multiplied by 6.
+    // band-passed copy whose first output sample is b0 * input, then multiplied by 6. Until then
+    // the wet signal is silent, so the follower stays at 0 and the centre is the LFO's alone.
     PreparedProcessor p (48000.0);
     p.set ("mix", 1.0f);
     p.set ("delay", 0.01f);   // 480 samples
+    p.set ("lfo", 0.25f);
+    p.set ("frequency", 3.0f);
     const int d = 480;
 
     auto buffer = makeImpulse (2, d + 1, { 1 }, 0, 0.5f);
     p.process (buffer, d + 1);
 
-    const auto coefficients = ToneCoefficients::makeBandPass (p.processor.filterFrequency, 48000.0);
-    const auto filtered = coefficients.b0 * 0.5f;
-    EXPECT_FLOAT_EQ (buffer.getSample (1, d), (0.5f + (filtered - 0.5f) * 0.5f) * 6.0f);
+    // The sweep: the phase advances by frequency / rate per sample, from 0 at preparation.
+    float phase = 0.0f;
+
+    for (int i = 0; i < d; ++i)
+        phase += (1.0f / 48000.0f) * 3.0f;
+
+    const auto sine = 0.5f + 0.5f * std::sin (6.2831855f * phase);
+    const auto centre = (sine + (0.0f - sine) * 0.25f) * 1100.0f + 200.0f;
+
+    // The band-pass: a bandwidth of a tenth of the centre, unity gain at the centre.
+    const auto w0 = (double) centre * 2.0 * juce::MathConstants<double>::pi / 48000.0;
+    const auto g = std::tan (w0 / 10.0 * 0.5);
+    const auto b0 = (float) (g / (1.0 + g));
+
+    ASSERT_GT (centre, 600.0f) << "a sweep far from its floor, so a wrong span or floor shows";
+    EXPECT_FLOAT_EQ (buffer.getSample (1, d), (0.5f + (b0 * 0.5f - 0.5f) * 0.5f) * 6.0f);
 }
 
 TEST (PingPong, FeedbackZeroGivesOneEchoPerSideOnItsOwnSide)
@@ -413,14 +601,17 @@ TEST (PingPong, LineLengthIsFiveSecondsAndOneSample)
 
 //==============================================================================
 // The engine against the recipe written out plainly, including fractional delays whose
-// interpolation wraps from the line's last slot to its first, and the mono line.
+// interpolation wraps from the line's last slot to its first, and the mono line. The recipe gets
+// the values the host asked for, not what the parameters read back, so a parameter that stores
+// a value wrongly shows here too. A case with several settings moves to the next at every block,
+// as a host's automation does: a change must be heard from the block that brings it.
 enum class RecipeSignal { noiseBursts, impulses, sines };
 
 struct RecipeCase
 {
     double sampleRate;
     int numChannels;
-    ReferencePingPong::Settings settings;
+    std::vector<ReferencePingPong::Settings> settingsPerBlock;   // used in turn, one block each
     int numSamples;
     int blockSize;
     RecipeSignal signal = RecipeSignal::noiseBursts;
@@ -445,22 +636,6 @@ TEST_P (MatchesRecipe, SampleForSample)
 {
     const auto c = GetParam();
     PreparedProcessor p (c.sampleRate, c.numChannels);
-    p.set ("balance", c.settings.balance);
-    p.set ("delay", c.settings.delay);
-    p.set ("feedback", c.settings.feedback);
-    p.set ("lfo", c.settings.lfo);
-    p.set ("frequency", c.settings.frequency);
-    p.set ("mix", c.settings.mix);
-    p.set ("sync", c.settings.sync ? 1.0f : 0.0f);
-    p.playHead.bpm = c.settings.bpm;
-
-    auto settings = c.settings;   // the parameters store the nearest floats their ranges allow
-    settings.balance = p.get ("balance");
-    settings.delay = p.get ("delay");
-    settings.feedback = p.get ("feedback");
-    settings.lfo = p.get ("lfo");
-    settings.frequency = p.get ("frequency");
-    settings.mix = p.get ("mix");
 
     juce::AudioBuffer<float> input (c.numChannels, c.numSamples);
     juce::Random random (42);
@@ -470,16 +645,28 @@ TEST_P (MatchesRecipe, SampleForSample)
             input.setSample (ch, i, recipeInput (c.signal, ch, i, c.sampleRate, random));
 
     auto actual = input;
-    p.process (actual, c.blockSize);
-
+    auto expected = input;
     ReferencePingPong reference;
     reference.prepare (c.sampleRate, c.numChannels);
-    auto expected = input;
+    juce::MidiBuffer midi;
 
-    for (int start = 0; start < c.numSamples; start += c.blockSize)
+    for (int start = 0, block = 0; start < c.numSamples; start += c.blockSize, ++block)
     {
-        juce::AudioBuffer<float> block (expected.getArrayOfWritePointers(), c.numChannels, start, juce::jmin (c.blockSize, c.numSamples - start));
-        reference.process (block, settings);
+        const auto& settings = c.settingsPerBlock[(size_t) block % c.settingsPerBlock.size()];
+        p.set ("balance", settings.balance);
+        p.set ("delay", settings.delay);
+        p.set ("feedback", settings.feedback);
+        p.set ("lfo", settings.lfo);
+        p.set ("frequency", settings.frequency);
+        p.set ("mix", settings.mix);
+        p.set ("sync", settings.sync ? 1.0f : 0.0f);
+        p.playHead.bpm = settings.bpm;
+
+        const auto length = juce::jmin (c.blockSize, c.numSamples - start);
+        juce::AudioBuffer<float> actualBlock (actual.getArrayOfWritePointers(), c.numChannels, start, length);
+        juce::AudioBuffer<float> expectedBlock (expected.getArrayOfWritePointers(), c.numChannels, start, length);
+        p.processor.processBlock (actualBlock, midi);
+        reference.process (expectedBlock, settings);
     }
 
     float largest = 0.0f;
@@ -493,17 +680,30 @@ TEST_P (MatchesRecipe, SampleForSample)
 }
 
 INSTANTIATE_TEST_SUITE_P (Engine, MatchesRecipe, testing::Values (
-    RecipeCase { 1000.0,  2, { 0.3f, 0.1005f, 0.8f, 0.3f, 3.0f, 0.7f }, 14000, 97 },          // fractional delay, line of 5001 wraps twice
-    RecipeCase { 44100.0, 2, { 0.6f, 0.0123f, 0.7f, 0.8f, 2.0f, 0.5f }, 30000, 256 },
-    RecipeCase { 48000.0, 1, { 1.0f, 0.0131f, 0.6f, 0.5f, 1.0f, 0.6f }, 30000, 64 },          // mono line feeding itself
-    RecipeCase { 96000.0, 2, { 1.0f, 0.1f, 0.9f, 1.0f, 5.0f, 1.0f, true, 180.0 }, 40000, 512 }, // synced: echoes every 1/16
-    RecipeCase { 44100.0, 2, { 0.5f, 0.3f, 0.8f, 0.8f, 2.0f, 0.5f, true, 140.0 }, 60000, 256, RecipeSignal::impulses },
-    RecipeCase { 48000.0, 2, { 1.0f, 0.4f, 0.7f, 0.8f, 2.0f, 0.5f }, 60000, 256, RecipeSignal::impulses },   // the defaults
-    RecipeCase { 48000.0, 2, { 0.7f, 0.25f, 0.6f, 0.2f, 4.5f, 0.6f }, 40000, 128, RecipeSignal::sines },
-    RecipeCase { 96000.0, 1, { 1.0f, 0.05f, 0.8f, 0.5f, 3.0f, 0.9f }, 40000, 1024, RecipeSignal::sines },
-    RecipeCase { 1000.0,  2, { 0.5f, 0.45f, 0.7f, 0.6f, 4.0f, 0.8f }, 14000, 97 },            // sweeps past Nyquist: runs fall back
-    RecipeCase { 44100.0, 2, { 0.2f, 1.3f, 0.85f, 0.4f, 0.5f, 0.9f }, 70000, 100 },           // blocks that split runs
-    RecipeCase { 8000.0,  1, { 1.0f, 0.9f, 0.9f, 0.9f, 5.0f, 1.0f }, 30000, 333 }              // mono, centre near Nyquist
+    RecipeCase { 1000.0,  2, { { 0.3f, 0.1005f, 0.8f, 0.3f, 3.0f, 0.7f } }, 14000, 97 },          // fractional delay, line of 5001 wraps twice
+    RecipeCase { 44100.0, 2, { { 0.6f, 0.0123f, 0.7f, 0.8f, 2.0f, 0.5f } }, 30000, 256 },
+    RecipeCase { 48000.0, 1, { { 1.0f, 0.0131f, 0.6f, 0.5f, 1.0f, 0.6f } }, 30000, 64 },          // mono line feeding itself
+    RecipeCase { 96000.0, 2, { { 1.0f, 0.1f, 0.9f, 1.0f, 5.0f, 1.0f, true, 180.0 } }, 40000, 512 }, // synced: echoes every 1/16
+    RecipeCase { 44100.0, 2, { { 0.5f, 0.3f, 0.8f, 0.8f, 2.0f, 0.5f, true, 140.0 } }, 60000, 256, RecipeSignal::impulses },
+    RecipeCase { 48000.0, 2, { { 1.0f, 0.4f, 0.7f, 0.8f, 2.0f, 0.5f } }, 60000, 256, RecipeSignal::impulses },   // the defaults
+    RecipeCase { 48000.0, 2, { { 0.7f, 0.25f, 0.6f, 0.2f, 4.5f, 0.6f } }, 40000, 128, RecipeSignal::sines },
+    RecipeCase { 96000.0, 1, { { 1.0f, 0.05f, 0.8f, 0.5f, 3.0f, 0.9f } }, 40000, 1024, RecipeSignal::sines },
+    RecipeCase { 1000.0,  2, { { 0.5f, 0.45f, 0.7f, 0.6f, 4.0f, 0.8f } }, 14000, 97 },            // sweeps past Nyquist: runs fall back
+    RecipeCase { 44100.0, 2, { { 0.2f, 1.3f, 0.85f, 0.4f, 0.5f, 0.9f } }, 70000, 100 },           // blocks that split runs
+    RecipeCase { 8000.0,  1, { { 1.0f, 0.9f, 0.9f, 0.9f, 5.0f, 1.0f } }, 30000, 333 },            // mono, centre near Nyquist
+    RecipeCase { 48000.0, 1, { { 1.0f, 0.0021f, 0.8f, 0.4f, 2.5f, 0.7f } }, 30000, 211 },         // mono, 100.8 samples: sample by sample
+
+    // Automation: every setting changes at every block.
+    RecipeCase { 48000.0, 2, { { 0.3f, 0.1f, 0.8f, 0.2f, 1.0f, 0.9f }, { 0.8f, 0.1f, 0.4f, 0.9f, 4.0f, 0.3f },
+                               { 0.5f, 0.1f, 0.0f, 0.5f, 0.0f, 1.0f } }, 40000, 256, RecipeSignal::noiseBursts },
+    // The delay moves back and forth across the length where the run path takes over (130 samples).
+    RecipeCase { 48000.0, 2, { { 0.5f, 0.0015f, 0.8f, 0.6f, 2.0f, 0.7f }, { 0.5f, 0.0041f, 0.8f, 0.6f, 2.0f, 0.7f },
+                               { 0.5f, 0.0027f, 0.8f, 0.6f, 2.0f, 0.7f } }, 30000, 192, RecipeSignal::sines },
+    RecipeCase { 44100.0, 1, { { 1.0f, 0.0029f, 0.7f, 0.3f, 3.0f, 0.8f }, { 1.0f, 0.0031f, 0.7f, 0.3f, 3.0f, 0.8f } }, 30000, 300 },
+    // Synced, with the tempo and the division changing from block to block.
+    RecipeCase { 48000.0, 2, { { 0.5f, 0.4f, 0.8f, 0.7f, 2.0f, 0.8f, true, 120.0 }, { 0.5f, 0.4f, 0.8f, 0.7f, 2.0f, 0.8f, true, 97.0 },
+                               { 0.5f, 0.2f, 0.8f, 0.7f, 2.0f, 0.8f, true, 97.0 }, { 0.5f, 0.2f, 0.8f, 0.7f, 2.0f, 0.8f, false, 97.0 } },
+                 96000, 512, RecipeSignal::impulses }
 ));
 
 //==============================================================================

@@ -46,6 +46,29 @@ namespace
             return peak;
         }
 
+        /** Settles every setting, prepares as a host does after a change of set-up, and returns
+            the echoes of one impulse on every input channel. */
+        juce::AudioBuffer<float> echoOfAnImpulse()
+        {
+            // The follower outlives a preparation by design, so it is kept out of the sweep (lfo 0).
+            for (const auto& [id, value] : { std::pair { "balance", 0.5f }, { "delay", 0.05f }, { "feedback", 0.6f }, { "lfo", 0.0f },
+                                             { "frequency", 2.0f }, { "mix", 0.7f }, { "sync", 0.0f }, { "bypass", 0.0f }, { "presets", 1.0f } })
+                p.set (id, value);
+
+            p.playHead.bpm = 120.0;
+            p.playHead.reportsPosition = true;
+            p.prepare (48000.0, 512);
+
+            juce::AudioBuffer<float> echoes (channels, 24000);
+            echoes.clear();
+
+            for (int c = 0; c < channels; ++c)
+                echoes.setSample (c, 0, 1.0f);
+
+            p.process (echoes, 512);
+            return echoes;
+        }
+
         PreparedProcessor p;
 
     private:
@@ -105,30 +128,27 @@ namespace
 
 class Torture  : public testing::TestWithParam<int> {};
 
-TEST_P (Torture, HostileHostThenSilenceDecays)
+TEST_P (Torture, HostileHostThenSilenceDecaysAndTheEffectSoundsAsNew)
 {
     const auto numChannels = GetParam();
 
     for (int seed = 1; seed <= 3; ++seed)
     {
-        HostileHost host (numChannels, seed * 7919 + numChannels);
+        const auto hostSeed = seed * 7919 + numChannels;
+        HostileHost host (numChannels, hostSeed);
         host.run (400);
         EXPECT_LT (host.peakAfterSilence (8.0), 1.0e-6f) << "seed " << seed;
+
+        // Silence also comes out of an effect the abuse killed: it must still echo as a new one does.
+        HostileHost fresh (numChannels, hostSeed);
+        const auto expected = fresh.echoOfAnImpulse();
+        const auto echoes = host.echoOfAnImpulse();
+        ASSERT_GT (expected.getMagnitude (1, expected.getNumSamples() - 1), 0.1f);
+
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < expected.getNumSamples(); ++i)
+                ASSERT_EQ (echoes.getSample (c, i), expected.getSample (c, i)) << "seed " << seed << ", channel " << c << ", sample " << i;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P (Reliability, Torture, testing::Values (1, 2));
-
-TEST (Torture, ParametersStayInsideTheirRanges)
-{
-    HostileHost host (2, 5);
-    host.run (300);
-
-    for (const auto* id : parameterIds)
-    {
-        const auto* parameter = host.p.processor.treeState.getParameter (id);
-        const auto value = host.p.get (id);
-        EXPECT_GE (value, parameter->getNormalisableRange().start) << id;
-        EXPECT_LE (value, parameter->getNormalisableRange().end) << id;
-    }
-}

@@ -327,15 +327,6 @@ TEST (EmbeddedResources, FilmStripHoldsThirtyOnePicturesOfSixtyFourPixels)
         EXPECT_EQ (picture (i).getPixelAt (0, 0), juce::Colours::black) << "picture " << i;
 }
 
-TEST (EmbeddedResources, ImageCacheSharesOneDecodedFilmStrip)
-{
-    const juce::ScopedJuceInitialiser_GUI initialiser;
-    const auto a = juce::ImageCache::getFromMemory (BinaryData::phaser_png, BinaryData::phaser_pngSize);
-    const auto b = juce::ImageCache::getFromMemory (BinaryData::phaser_png, BinaryData::phaser_pngSize);
-    ASSERT_TRUE (a.isValid());
-    EXPECT_EQ (a.getPixelData(), b.getPixelData());
-}
-
 //==============================================================================
 // Red and white pairs: one alpha mask, two colours.
 

@@ -311,15 +311,6 @@ TEST (SavedState, RootTagIsMatchedWithoutRegardToCase)
     EXPECT_NE (textOf (save (p.processor)).find ("<trevasksettingsstate>"), std::string::npos);
 }
 
-TEST (SavedState, OutOfRangeValuesAreClamped)
-{
-    PreparedProcessor p;
-    restore (p.processor, makeBlock (replaced (replaced (freshStateXml, "value=\"0.699999988079071\"", "value=\"5.0\""),
-                                               "<PARAM id=\"presets\" value=\"1.0\"/>", "<PARAM id=\"presets\" value=\"0.0\"/>")));
-    EXPECT_FLOAT_EQ (p.get ("feedback"), 0.9f);
-    EXPECT_FLOAT_EQ (p.get ("presets"), 1.0f);
-}
-
 TEST (SavedState, UnreadableValuesCountAsAbsent)
 {
     // The feedback's default is 0.7; a value that cannot be read leaves the parameter at it.

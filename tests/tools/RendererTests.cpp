@@ -19,7 +19,8 @@ namespace
         juce::ChildProcess process;
         EXPECT_TRUE (process.start (command, juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut));
         const auto output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (60000);
+        // The exit code reads 0 while the process still runs: a render that hangs must not pass.
+        EXPECT_TRUE (process.waitForProcessToFinish (60000)) << "still running: " << command.joinIntoString (" ");
         return { (int) process.getExitCode(), output };
     }
 
