@@ -83,28 +83,33 @@ run_sanitized_suite() {
     return "${status}"
 }
 
+# Runs the CTest tests the arguments select under the name given (its report and log), adding the
+# report to the totals. Only the engine's tests run without a display.
+run_ctest() {
+    local name="$1"
+    shift
+    local display=(xvfb-run -a -s "-screen 0 1280x1024x24")
+    [ "${name}" = engine ] && display=()
+    "${display[@]}" ctest --test-dir "${BUILD_DIR}" "$@" --output-on-failure --timeout 600 \
+        --output-junit "${RESULTS_DIR}/${name}.xml" > "${RESULTS_DIR}/${name}.log" 2>&1
+    local status=$?
+    tail -n 5 "${RESULTS_DIR}/${name}.log"
+    [ "${status}" -eq 0 ] || grep -E "Failed|\*\*\*" "${RESULTS_DIR}/${name}.log" | head -n 40
+    [ -f "${RESULTS_DIR}/${name}.xml" ] && count_report "${RESULTS_DIR}/${name}.xml"
+    return "${status}"
+}
+
 run_normal() {
     echo "==> Stage normal: build"
     configure_build "${BUILD_DIR}" || return 1
     cmake --build "${BUILD_DIR}" --parallel "$(jobs)" || return 1
 
     echo "==> Stage normal: run the engine's tests (no display)"
-    ctest --test-dir "${BUILD_DIR}" -L engine --output-on-failure --timeout 600 \
-          --output-junit "${RESULTS_DIR}/engine.xml" > "${RESULTS_DIR}/engine.log" 2>&1
+    run_ctest engine -L engine
     local status=$?
-    tail -n 3 "${RESULTS_DIR}/engine.log"
-    [ "${status}" -eq 0 ] || grep -E "Failed|\*\*\*" "${RESULTS_DIR}/engine.log" | head -n 40
-    [ -f "${RESULTS_DIR}/engine.xml" ] && count_report "${RESULTS_DIR}/engine.xml"
 
     echo "==> Stage normal: run the rest"
-    xvfb-run -a -s "-screen 0 1280x1024x24" \
-        ctest --test-dir "${BUILD_DIR}" -LE engine --output-on-failure --timeout 600 \
-              --output-junit "${RESULTS_DIR}/normal.xml" > "${RESULTS_DIR}/normal.log" 2>&1
-    local rest=$?
-    tail -n 5 "${RESULTS_DIR}/normal.log"
-    [ "${rest}" -eq 0 ] || grep -E "Failed|\*\*\*" "${RESULTS_DIR}/normal.log" | head -n 40
-    [ -f "${RESULTS_DIR}/normal.xml" ] && count_report "${RESULTS_DIR}/normal.xml"
-    [ "${rest}" -eq 0 ] || status=1
+    run_ctest normal -LE engine || status=1
 
     if [ -x "${ROOT_DIR}/tests/standalone_screenshot.sh" ]; then
         "${ROOT_DIR}/tests/standalone_screenshot.sh" "${STANDALONE_APP}" "${RESULTS_DIR}/standalone.png"

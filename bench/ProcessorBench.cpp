@@ -2,6 +2,8 @@
 #include "ProcessorHarness.h"
 #include "ReferencePingPong.h"
 
+#include "RunBenchmarks.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -174,15 +176,6 @@ int main (int argc, char** argv)
         }
     }
 
-    benchmark::Initialize (&argc, argv);
-
     RatioReporter reporter;
-
-    for (int i = 1; i < argc; ++i)
-        if (std::string (argv[i]).rfind ("--benchmark_repetitions", 0) == 0)
-            reporter.hasAggregates = true;
-
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks (argc, argv, reporter);
 }

@@ -86,31 +86,27 @@ set (_classLine "${_tab}a lv2:Plugin , lv2:DelayPlugin ;\n")
 # The plug-in's own subject and its class line; a run that already added the class matches too.
 set (_subjectAndClass "\n<${_uriPattern}>\n((${_tab}ui:ui <[^>\n]*> ;\n)?)${_tab}a lv2:Plugin( , lv2:DelayPlugin)? ;\n")
 
+# Reads a Turtle file of the bundle into _text, with the plug-in's class line put in.
+macro (_trevask_read_with_class file)
+    if (NOT EXISTS "${file}")
+        message (FATAL_ERROR "Lv2Metadata.cmake: ${file} does not exist")
+    endif()
+
+    file (READ "${file}" _text)
+    _trevask_expect_count ("${_text}" "${_subjectAndClass}" 1 "plug-in subject with its class" "${file}")
+    string (REGEX REPLACE "${_subjectAndClass}" "\n<${PLUGIN_URI}>\n\\1${_classLine}" _text "${_text}")
+endmacro()
+
 #--------------------------------------------------------------------------------------------------
 # manifest.ttl: the class, so that a host which reads only the manifest sees it too.
 set (_manifest "${BUNDLE}/manifest.ttl")
-
-if (NOT EXISTS "${_manifest}")
-    message (FATAL_ERROR "Lv2Metadata.cmake: ${_manifest} does not exist")
-endif()
-
-file (READ "${_manifest}" _text)
-_trevask_expect_count ("${_text}" "${_subjectAndClass}" 1 "plug-in subject with its class" "${_manifest}")
-string (REGEX REPLACE "${_subjectAndClass}" "\n<${PLUGIN_URI}>\n\\1${_classLine}" _text "${_text}")
+_trevask_read_with_class ("${_manifest}")
 _trevask_write_if_changed ("${_manifest}" "${_text}")
 
 #--------------------------------------------------------------------------------------------------
 # dsp.ttl: the class, the maintainer's e-mail and the licence.
 set (_dsp "${BUNDLE}/dsp.ttl")
-
-if (NOT EXISTS "${_dsp}")
-    message (FATAL_ERROR "Lv2Metadata.cmake: ${_dsp} does not exist")
-endif()
-
-file (READ "${_dsp}" _text)
-
-_trevask_expect_count ("${_text}" "${_subjectAndClass}" 1 "plug-in subject with its class" "${_dsp}")
-string (REGEX REPLACE "${_subjectAndClass}" "\n<${PLUGIN_URI}>\n\\1${_classLine}" _text "${_text}")
+_trevask_read_with_class ("${_dsp}")
 
 # The licence follows the description; an earlier run's line goes first.
 string (REGEX REPLACE "\n${_tab}doap:license <[^>\n]*> ;\n" "\n" _text "${_text}")

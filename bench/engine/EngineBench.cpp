@@ -6,6 +6,8 @@
 #include "../BareDelayLine.h"
 #include "PingPongEngine.h"
 
+#include "../RunBenchmarks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -154,14 +156,6 @@ int main (int argc, char** argv)
         benchmark::RegisterBenchmark ((std::string ("Bare/") + name).c_str(), bareLineBenchmark, input);
     }
 
-    benchmark::Initialize (&argc, argv);
     RatioReporter reporter;
-
-    for (int i = 1; i < argc; ++i)
-        if (std::string (argv[i]).rfind ("--benchmark_repetitions", 0) == 0)
-            reporter.hasAggregates = true;
-
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks (argc, argv, reporter);
 }
