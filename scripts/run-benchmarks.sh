@@ -21,6 +21,9 @@ OUTPUT="$("${COMMAND[@]}" 2>/dev/null)"
 TABLE="$(printf '%s\n' "${OUTPUT}" | sed -n '/^| Case/,$p')"
 EDITOR_TICK="$("${EDITOR_COMMAND[@]}" 2>/dev/null | grep 'EditorTimerTick_median' | head -n 1 || true)"
 
+# A measured comparison kept from the file being replaced: it was made with two builds, not this script.
+BEFORE_AND_AFTER="$(sed -n '/^## Before and after the engine became/,/^The difference is within/p' docs/BENCHMARKS.md 2>/dev/null || true)"
+
 {
     echo "# Benchmarks"
     echo
@@ -61,6 +64,7 @@ EDITOR_TICK="$("${EDITOR_COMMAND[@]}" 2>/dev/null | grep 'EditorTimerTick_median
     echo
     printf '%s\n' "${ENGINE_TABLE}"
     echo
+    [ -z "${BEFORE_AND_AFTER}" ] || printf '%s\n\n' "${BEFORE_AND_AFTER}"
     echo "## processBlock"
     echo
     printf '%s\n' "${TABLE}"
