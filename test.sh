@@ -124,8 +124,8 @@ run_normal() {
 # sanitizers too: creating, preparing, processing, saving, opening the editor and destroying them.
 run_asan() {
     local dir="${ROOT_DIR}/build-asan"
-    local options=(ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:suppressions=${ROOT_DIR}/tests/host/asan.supp"
-                   LSAN_OPTIONS="suppressions=${ROOT_DIR}/tests/host/lsan.supp"
+    local options=(ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+                   LSAN_OPTIONS="suppressions=${ROOT_DIR}/tests/host/lsan.supp:print_suppressions=0"
                    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1")
     echo "==> Stage asan: build"
     # The LV2 build step loads the sanitized bundle to write its Turtle files; leaks there are not ours to judge.

@@ -20,3 +20,12 @@ endif()
 if (TREVASK_FUZZERS)
     add_compile_options (-fsanitize=fuzzer-no-link)
 endif()
+
+# Turns one check off for some files of the framework that fail it in code we cannot change; each
+# call says why. Source properties belong to the directory that calls this.
+#   trevask_turn_off_check (CHECK FILE...)
+function (trevask_turn_off_check check)
+    if (TREVASK_SANITIZERS MATCHES "undefined")
+        set_source_files_properties (${ARGN} PROPERTIES COMPILE_OPTIONS "-fno-sanitize=${check}")
+    endif()
+endfunction()
