@@ -29,6 +29,9 @@ public:
     void load (const void* gifData, size_t numBytes);
 
     void advanceFrame();
+
+    /** Back to the first frame, which the next paint draws whole: a still picture. */
+    void rewind() noexcept                                      { currentFrame = 0; lastPaintedFrame = -1; }
     void paint (juce::Graphics& g, const juce::Rectangle<float>& area);
 
     const std::vector<Frame>& getFrames() const noexcept       { return frames; }

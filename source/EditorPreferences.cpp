@@ -1,0 +1,77 @@
+#include "EditorPreferences.h"
+
+namespace
+{
+    constexpr const char* zoomKey = "zoomPercent";
+    constexpr const char* animationKey = "animation";
+
+    juce::PropertiesFile::Options fileOptions()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = "Trevask Ping Pong";
+        options.folderName = "Nolvane";
+        options.filenameSuffix = ".settings";
+        options.osxLibrarySubFolder = "Application Support";
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        options.millisecondsBeforeSaving = -1;   // saved at once by save(), never from a timer
+        options.commonToAllUsers = false;
+        return options;
+    }
+}
+
+EditorPreferences::EditorPreferences()
+    : file (getSettingsFile(), fileOptions())
+{
+}
+
+juce::File EditorPreferences::getSettingsFile()
+{
+    const auto options = fileOptions();
+    const auto overriddenFolder = juce::SystemStats::getEnvironmentVariable (settingsFolderVariable, {});
+
+    if (overriddenFolder.isNotEmpty())
+        return juce::File (overriddenFolder).getChildFile (options.applicationName + options.filenameSuffix);
+
+    return options.getDefaultFile();
+}
+
+int EditorPreferences::getZoomPercent() const
+{
+    const auto stored = file.getIntValue (zoomKey, defaultZoomPercent);
+
+    for (const auto choice : zoomChoices)
+        if (choice == stored)
+            return choice;
+
+    return defaultZoomPercent;
+}
+
+void EditorPreferences::setZoomPercent (int percent)
+{
+    if (percent == getZoomPercent())
+        return;
+
+    file.setValue (zoomKey, percent);
+    save();
+}
+
+bool EditorPreferences::isAnimationOn() const
+{
+    return file.getBoolValue (animationKey, true);
+}
+
+void EditorPreferences::setAnimationOn (bool shouldAnimate)
+{
+    if (shouldAnimate == isAnimationOn())
+        return;
+
+    file.setValue (animationKey, shouldAnimate);
+    save();
+}
+
+void EditorPreferences::save()
+{
+    // The folder may not exist before the first change; nothing is written until then.
+    file.getFile().getParentDirectory().createDirectory();
+    file.saveIfNeeded();
+}
