@@ -13,6 +13,10 @@ int main (int argc, char** argv)
     const auto settingsFolder = std::filesystem::temp_directory_path() / ("trevask-test-settings-" + std::to_string (getpid()));
     setenv ("TREVASK_SETTINGS_DIR", settingsFolder.c_str(), 1);
 
+    // The editor tests open real windows and menus, as a host application does; the framework then
+    // tolerates a display without a window manager only for applications, which this suite says it is.
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+
     // One framework instance for the whole run: message manager, image cache, fonts.
     int result = 0;
     {
