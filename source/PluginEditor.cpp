@@ -297,8 +297,8 @@ void PingPongDelayAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     // The keyboard focus mark: a thin ring around the control that takes the keys.
     if (auto* marked = focusedChild())
     {
-        g.setColour (juce::Colours::white.withAlpha (0.85f));
-        g.drawRoundedRectangle (marked->getBounds().toFloat().reduced (1.0f), 4.0f, 1.5f);
+        g.setColour (juce::Colours::white.withAlpha (0.9f));
+        g.drawRoundedRectangle (marked->getBounds().toFloat().reduced (1.5f), 4.0f, 2.0f);
     }
 }
 
