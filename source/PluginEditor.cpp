@@ -98,12 +98,12 @@ PingPongDelayAudioProcessorEditor::PingPongDelayAudioProcessorEditor (PingPongDe
     addImageButton (bypassButton,         bypassPicture (audioProcessor.bypassed.load()));
     addImageButton (syncButton,           syncPicture (audioProcessor.syncEnabled.load()));
 
-    addKnob (balanceKnob,   0.1, 1.0, 0.01);
-    addKnob (delayKnob,     0.1, 2.0, 0.05);
-    addKnob (feedbackKnob,  0.1, 0.9, 0.01);
-    addKnob (lfoKnob,       0.1, 1.0, 0.01);
-    addKnob (frequencyKnob, 0.1, 5.0, 0.01);
-    addKnob (mixKnob,       0.1, 1.0, 0.01);
+    addKnob (balanceKnob,   0.1, 1.0, 0.01, ParameterIDs::balance);
+    addKnob (delayKnob,     0.1, 2.0, 0.05, ParameterIDs::delay);
+    addKnob (feedbackKnob,  0.1, 0.9, 0.01, ParameterIDs::feedback);
+    addKnob (lfoKnob,       0.1, 1.0, 0.01, ParameterIDs::lfo);
+    addKnob (frequencyKnob, 0.1, 5.0, 0.01, ParameterIDs::frequency);
+    addKnob (mixKnob,       0.1, 1.0, 0.01, ParameterIDs::mix);
 
     addImageButton (helpOverlay, EditorPictures::helpOverlay);
     helpOverlay.setVisible (false);
@@ -179,12 +179,16 @@ void PingPongDelayAudioProcessorEditor::addImageButton (PictureButton& button, c
     addAndMakeVisible (button);
 }
 
-void PingPongDelayAudioProcessorEditor::addKnob (FilmStripKnob& knob, double minimum, double maximum, double interval)
+void PingPongDelayAudioProcessorEditor::addKnob (FilmStripKnob& knob, double minimum, double maximum, double interval,
+                                                 const char* parameterId)
 {
     // Replaces the range the attachment took from the parameter, so no knob goes below 0.1. A
     // parameter lower than that keeps its value until the knob is moved.
     knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob.setRange (minimum, maximum, interval);
+
+    // A double-click goes back to the parameter's own default, the value a fresh instance starts with.
+    knob.setDoubleClickReturnValue (true, findParameterSpec (parameterId)->defaultValue);
     addAndMakeVisible (knob);
 }
 

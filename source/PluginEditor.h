@@ -76,7 +76,7 @@ public:
 
 private:
     void addImageButton (PictureButton&, const EditorPictures::Picture&);
-    void addKnob (FilmStripKnob&, double minimum, double maximum, double interval);
+    void addKnob (FilmStripKnob&, double minimum, double maximum, double interval, const char* parameterId);
     void addPresetBox();
     void attachKnobs();
     void nameChildren();

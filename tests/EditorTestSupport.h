@@ -38,9 +38,9 @@ inline HostedEditor openHostedEditor (juce::AudioProcessor& processor)
 /** A mouse event as the framework delivers it to a component, at a position in its own coordinates. */
 inline juce::MouseEvent mouseEventFor (juce::Component& component, juce::Point<float> position,
                                        juce::ModifierKeys modifiers = {}, int numberOfClicks = 1,
-                                       std::optional<juce::Point<float>> downPosition = {})
+                                       std::optional<juce::Point<float>> downPosition = {},
+                                       juce::Time now = juce::Time::getCurrentTime())
 {
-    const auto now = juce::Time::getCurrentTime();
     return { juce::Desktop::getInstance().getMainMouseSource(), position, modifiers,
              juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
              &component, &component, now, downPosition.value_or (position), now, numberOfClicks,
