@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FrameUpscaler.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <vector>
@@ -42,11 +44,12 @@ public:
 
 private:
     void scaleBoundsToLargestFrame();
-    void drawFrames (juce::Graphics& g, const juce::Rectangle<float>& area, int first, int last) const;
-    static void drawFrame (juce::Graphics& g, const Frame& frame, const juce::Rectangle<float>& area);
+    void drawFrames (juce::Graphics& g, const juce::Rectangle<float>& area, int first, int last);
+    void drawFrame (juce::Graphics& g, const Frame& frame, const juce::Rectangle<float>& area);
     static void paintPlaceholder (juce::Graphics& g, const juce::Rectangle<float>& area);
 
     std::vector<Frame> frames;
+    FrameUpscaler upscaler;
     juce::Colour backgroundColour;
     int currentFrame = 0;
     int lastPaintedFrame = 0;
