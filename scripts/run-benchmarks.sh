@@ -16,6 +16,10 @@ OUTPUT="$("${COMMAND[@]}" 2>/dev/null)"
 TABLE="$(printf '%s\n' "${OUTPUT}" | sed -n '/^| Case/,$p')"
 EDITOR_TICK="$(printf '%s\n' "${OUTPUT}" | grep 'EditorTimerTick_median' | head -n 1 || true)"
 
+# The open window's figures come from scripts/measure-editor-cpu.sh, which runs for minutes under
+# Xvfb; they are kept as they are when this file is rewritten.
+OPEN_WINDOW_SECTION="$(sed -n '/^## The open window/,/^## processBlock/{/^## processBlock/!p}' docs/BENCHMARKS.md 2>/dev/null || true)"
+
 {
     echo "# Benchmarks"
     echo
@@ -40,13 +44,15 @@ EDITOR_TICK="$(printf '%s\n' "${OUTPUT}" | grep 'EditorTimerTick_median' | head 
     echo
     echo "## The editor"
     echo
-    echo "One tick of the 20 ms timer (animation advance and a repaint of the whole 640 × 480 window),"
-    echo "median time and the share of one core at 50 ticks per second:"
+    echo "One tick of the 20 ms timer with a paint of the whole 640 × 480 window into an image (what a full"
+    echo "repaint costs; an open window repaints only where the animation changed), median time and the"
+    echo "share of one core at 50 ticks per second:"
     echo
     echo "    ${EDITOR_TICK}"
     echo
-    echo "That is well under 5 % of a core, so the editor repaints the whole window on every tick."
-    echo
+    if [ -n "${OPEN_WINDOW_SECTION}" ]; then
+        printf '%s\n' "${OPEN_WINDOW_SECTION}"
+    fi
     echo "## processBlock"
     echo
     printf '%s\n' "${TABLE}"
