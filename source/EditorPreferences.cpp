@@ -32,7 +32,15 @@ juce::File EditorPreferences::getSettingsFile()
     if (overriddenFolder.isNotEmpty())
         return juce::File (overriddenFolder).getChildFile (options.applicationName + options.filenameSuffix);
 
-    return options.getDefaultFile();
+   #if JUCE_MAC
+    return options.getDefaultFile();   // ~/Library/Application Support/Nolvane
+   #else
+    // The user's settings folder: %APPDATA% on Windows, ~/.config on Linux (the framework's own
+    // default there would be a folder directly in the home folder).
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+               .getChildFile (options.folderName)
+               .getChildFile (options.applicationName + options.filenameSuffix);
+   #endif
 }
 
 int EditorPreferences::getZoomPercent() const
