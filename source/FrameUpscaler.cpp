@@ -5,22 +5,32 @@ namespace
     /** One output row: the two source rows already blended vertically (3 × near + far, in quarters),
         then each pixel split into two, leaning left and right (the same 3 : 1 again, so sixteenths). */
     template <int stride>
+    inline void writePixelPair (const juce::uint16* left, const juce::uint16* centre, const juce::uint16* right, juce::uint8* out) noexcept
+    {
+        for (int c = 0; c < stride; ++c)
+        {
+            out[c]          = (juce::uint8) ((3 * centre[c] + left[c] + 8) >> 4);
+            out[stride + c] = (juce::uint8) ((3 * centre[c] + right[c] + 8) >> 4);
+        }
+    }
+
+    template <int stride>
     void writeRow (const juce::uint16* blended, juce::uint8* out, int width) noexcept
     {
-        for (int x = 0; x < width; ++x)
+        if (width == 1)
         {
-            const auto* centre = blended + x * stride;
-            const auto* left = blended + juce::jmax (0, x - 1) * stride;
-            const auto* right = blended + juce::jmin (width - 1, x + 1) * stride;
-
-            for (int c = 0; c < stride; ++c)
-            {
-                out[c]          = (juce::uint8) ((3 * centre[c] + left[c] + 8) >> 4);
-                out[stride + c] = (juce::uint8) ((3 * centre[c] + right[c] + 8) >> 4);
-            }
-
-            out += 2 * stride;
+            writePixelPair<stride> (blended, blended, blended, out);
+            return;
         }
+
+        // The edge pixels repeat themselves; the loop between them needs no bounds checks.
+        writePixelPair<stride> (blended, blended, blended + stride, out);
+
+        for (int x = 1; x < width - 1; ++x)
+            writePixelPair<stride> (blended + (x - 1) * stride, blended + x * stride, blended + (x + 1) * stride, out + 2 * x * stride);
+
+        const auto last = width - 1;
+        writePixelPair<stride> (blended + (last - 1) * stride, blended + last * stride, blended + last * stride, out + 2 * last * stride);
     }
 
     void blendRows (const juce::uint8* nearRow, const juce::uint8* farRow, juce::uint16* blended, int count) noexcept
