@@ -1,36 +1,41 @@
 #include "FrameUpscaler.h"
 
+#include <cstring>
+
 namespace
 {
-    /** One output row: the two source rows already blended vertically (3 × near + far, in quarters),
-        then each pixel split into two, leaning left and right (the same 3 : 1 again, so sixteenths). */
-    template <int stride>
-    inline void writePixelPair (const juce::uint16* left, const juce::uint16* centre, const juce::uint16* right, juce::uint8* out) noexcept
+    inline juce::uint8 leanTowards (juce::uint16 centre, juce::uint16 neighbour) noexcept
     {
-        for (int c = 0; c < stride; ++c)
-        {
-            out[c]          = (juce::uint8) ((3 * centre[c] + left[c] + 8) >> 4);
-            out[stride + c] = (juce::uint8) ((3 * centre[c] + right[c] + 8) >> 4);
-        }
+        return (juce::uint8) ((3 * centre + neighbour + 8) >> 4);
     }
 
+    /** One output row: the two source rows already blended vertically (3 × near + far, in quarters),
+        then each pixel split into two, leaning left and right (the same 3 : 1 again, so sixteenths).
+        Both halves are worked out as flat runs of channels, which the compiler turns into vector
+        code, and only then interleaved pixel by pixel. */
     template <int stride>
-    void writeRow (const juce::uint16* blended, juce::uint8* out, int width) noexcept
+    void writeRow (const juce::uint16* blended, juce::uint8* leaningLeft, juce::uint8* leaningRight,
+                   juce::uint8* out, int width) noexcept
     {
-        if (width == 1)
+        const auto count = width * stride;
+
+        for (int c = 0; c < stride; ++c)   // the edge pixels repeat themselves
         {
-            writePixelPair<stride> (blended, blended, blended, out);
-            return;
+            leaningLeft[c] = leanTowards (blended[c], blended[c]);
+            leaningRight[count - stride + c] = leanTowards (blended[count - stride + c], blended[count - stride + c]);
         }
 
-        // The edge pixels repeat themselves; the loop between them needs no bounds checks.
-        writePixelPair<stride> (blended, blended, blended + stride, out);
+        for (int i = stride; i < count; ++i)
+            leaningLeft[i] = leanTowards (blended[i], blended[i - stride]);
 
-        for (int x = 1; x < width - 1; ++x)
-            writePixelPair<stride> (blended + (x - 1) * stride, blended + x * stride, blended + (x + 1) * stride, out + 2 * x * stride);
+        for (int i = 0; i < count - stride; ++i)
+            leaningRight[i] = leanTowards (blended[i], blended[i + stride]);
 
-        const auto last = width - 1;
-        writePixelPair<stride> (blended + (last - 1) * stride, blended + last * stride, blended + last * stride, out + 2 * last * stride);
+        for (int x = 0; x < width; ++x)
+        {
+            std::memcpy (out + 2 * x * stride, leaningLeft + x * stride, stride);
+            std::memcpy (out + (2 * x + 1) * stride, leaningRight + x * stride, stride);
+        }
     }
 
     void blendRows (const juce::uint8* nearRow, const juce::uint8* farRow, juce::uint16* blended, int count) noexcept
@@ -41,7 +46,7 @@ namespace
 
     template <int stride>
     void upscaleRows (const juce::Image::BitmapData& source, const juce::Image::BitmapData& target,
-                      std::vector<juce::uint16>& blended, int width, int height) noexcept
+                      juce::uint16* blended, juce::uint8* leaningLeft, juce::uint8* leaningRight, int width, int height) noexcept
     {
         const auto count = width * stride;
 
@@ -50,11 +55,11 @@ namespace
             const auto* row = source.getLinePointer (y);
 
             // Output row 2y leans towards the row above, 2y + 1 towards the row below; the edges repeat.
-            blendRows (row, source.getLinePointer (juce::jmax (0, y - 1)), blended.data(), count);
-            writeRow<stride> (blended.data(), target.getLinePointer (2 * y), width);
+            blendRows (row, source.getLinePointer (juce::jmax (0, y - 1)), blended, count);
+            writeRow<stride> (blended, leaningLeft, leaningRight, target.getLinePointer (2 * y), width);
 
-            blendRows (row, source.getLinePointer (juce::jmin (height - 1, y + 1)), blended.data(), count);
-            writeRow<stride> (blended.data(), target.getLinePointer (2 * y + 1), width);
+            blendRows (row, source.getLinePointer (juce::jmin (height - 1, y + 1)), blended, count);
+            writeRow<stride> (blended, leaningLeft, leaningRight, target.getLinePointer (2 * y + 1), width);
         }
     }
 }
@@ -74,13 +79,19 @@ juce::Image FrameUpscaler::upscale (const juce::Image& picture)
     const juce::Image::BitmapData target (buffer, 0, 0, 2 * width, 2 * height, juce::Image::BitmapData::writeOnly);
 
     // Premultiplied bytes, each channel interpolated alike.
-    if (blendedRow.size() < (size_t) (width * source.pixelStride))
-        blendedRow.resize ((size_t) (width * source.pixelStride));
+    const auto count = (size_t) (width * source.pixelStride);
+
+    if (blendedRow.size() < count)
+    {
+        blendedRow.resize (count);
+        leaningLeftRow.resize (count);
+        leaningRightRow.resize (count);
+    }
 
     if (source.pixelStride == 4)
-        upscaleRows<4> (source, target, blendedRow, width, height);
+        upscaleRows<4> (source, target, blendedRow.data(), leaningLeftRow.data(), leaningRightRow.data(), width, height);
     else
-        upscaleRows<3> (source, target, blendedRow, width, height);
+        upscaleRows<3> (source, target, blendedRow.data(), leaningLeftRow.data(), leaningRightRow.data(), width, height);
 
     return buffer.getClippedImage ({ 0, 0, 2 * width, 2 * height });
 }

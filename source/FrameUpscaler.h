@@ -17,4 +17,5 @@ public:
 private:
     juce::Image buffer;
     std::vector<juce::uint16> blendedRow;
+    std::vector<juce::uint8> leaningLeftRow, leaningRightRow;
 };
