@@ -33,14 +33,25 @@ struct ZoomEditorTest  : public EditorFixture
     void SetUp() override       { EditorPreferences::getSettingsFile().deleteFile(); }
     void TearDown() override    { editor.reset(); EditorPreferences::getSettingsFile().deleteFile(); }
 
-    /** Right-clicks the window's background and picks an item of the menu that opens, as a user or a
-        screen reader does. */
-    void pickFromWindowMenu (const juce::String& itemTitle)
+    enum class MenuOpenedBy { rightClick, keyboard };
+
+    /** Opens the window menu (a right-click on the background, or Shift+F10 from the keyboard) and
+        picks an item of it, as a user or a screen reader does. */
+    void pickFromWindowMenu (const juce::String& itemTitle, MenuOpenedBy openedBy = MenuOpenedBy::rightClick)
     {
         if (! editor->isOnDesktop())
             showEditorInWindow();   // a menu opens only over a window on screen
 
-        editor->mouseDown (mouseEventFor (*editor, { 320.0f, 200.0f }, juce::ModifierKeys::rightButtonModifier));
+        if (openedBy == MenuOpenedBy::rightClick)
+        {
+            editor->mouseDown (mouseEventFor (*editor, { 320.0f, 200.0f }, juce::ModifierKeys::rightButtonModifier));
+        }
+        else
+        {
+            editor->grabKeyboardFocus();
+            pressKey (juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0));
+        }
+
         pumpMessages (100);
 
         juce::Component* item = nullptr;
@@ -203,7 +214,7 @@ TEST_F (ZoomEditorTest, AnimationCanBeSwitchedOffAndStaysOffForTheNextWindow)
     openEditor();
     EXPECT_FALSE (ppEditor().isAnimationOn());
 
-    pickFromWindowMenu ("Animation");
+    pickFromWindowMenu ("Animation", MenuOpenedBy::keyboard);
     EXPECT_TRUE (ppEditor().isAnimationOn());
 }
 
