@@ -1,5 +1,7 @@
 #include "EditorPreferences.h"
 
+#include <algorithm>
+
 namespace
 {
     constexpr const char* zoomKey = "zoomPercent";
@@ -56,7 +58,9 @@ int EditorPreferences::getZoomPercent() const
 
 void EditorPreferences::setZoomPercent (int percent)
 {
-    if (percent == getZoomPercent())
+    const auto offered = std::find (zoomChoices.begin(), zoomChoices.end(), percent) != zoomChoices.end();
+
+    if (! offered || percent == getZoomPercent())
         return;
 
     file.setValue (zoomKey, percent);

@@ -20,6 +20,8 @@ public:
 
     /** One of zoomChoices: whatever the file holds, a value outside them reads as 100. */
     int getZoomPercent() const;
+
+    /** Values outside zoomChoices are ignored. */
     void setZoomPercent (int percent);
 
     bool isAnimationOn() const;

@@ -74,7 +74,7 @@ PingPongDelayAudioProcessorEditor::PingPongDelayAudioProcessorEditor (PingPongDe
 {
     // Whatever is the default until editorLookAndFeel takes over paints black as well.
     getLookAndFeel().setColour (juce::ResizableWindow::backgroundColourId, juce::Colours::black);
-    setSize (640, 480);
+    setSize (designWidth, designHeight);
     startTimer (animationIntervalMs);
 
     attachKnobs();
@@ -114,7 +114,7 @@ PingPongDelayAudioProcessorEditor::PingPongDelayAudioProcessorEditor (PingPongDe
     nameChildren();
     describeControls();
 
-    if (! preferences.isAnimationOn())
+    if (! animationOn)
         animation.rewind();
 
     juce::Desktop::getInstance().addFocusChangeListener (this);
@@ -521,12 +521,14 @@ void PingPongDelayAudioProcessorEditor::setScaleFactor (float newScale)
 void PingPongDelayAudioProcessorEditor::setZoomPercent (int percent)
 {
     preferences.setZoomPercent (percent);
+    zoomPercent = preferences.getZoomPercent();
     applyScale();
 }
 
 void PingPongDelayAudioProcessorEditor::setAnimationOn (bool shouldAnimate)
 {
     preferences.setAnimationOn (shouldAnimate);
+    animationOn = shouldAnimate;
 
     if (! shouldAnimate)
         animation.rewind();

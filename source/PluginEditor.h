@@ -61,12 +61,12 @@ public:
     juce::PopupMenu createWindowMenu();
 
     void setZoomPercent (int percent);
-    int getZoomPercent() const                    { return preferences.getZoomPercent(); }
+    int getZoomPercent() const noexcept           { return zoomPercent; }
     void setAnimationOn (bool shouldAnimate);
-    bool isAnimationOn() const                    { return preferences.isAnimationOn(); }
+    bool isAnimationOn() const noexcept           { return animationOn; }
 
     /** The window's total scale: the host's times the user's zoom. */
-    float getTotalScale() const noexcept          { return hostScale * (float) getZoomPercent() / 100.0f; }
+    float getTotalScale() const noexcept          { return hostScale * (float) zoomPercent / 100.0f; }
 
     /** 1 or 2: the pixel density of the pictures on show. */
     int getPictureDensity() const noexcept        { return pictureDensity; }
@@ -106,6 +106,8 @@ private:
     jif::JIF animation;
     PingPongDelayAudioProcessor& audioProcessor;
     EditorPreferences preferences;
+    int zoomPercent = preferences.getZoomPercent();      // read once: the timer asks on every tick
+    bool animationOn = preferences.isAnimationOn();
     float hostScale = 1.0f;
     int pictureDensity = 1;
 

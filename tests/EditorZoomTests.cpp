@@ -240,5 +240,8 @@ TEST (EditorPreferencesFile, ReadsOnlyTheOfferedSizesAndWritesOnlyOnChange)
         EXPECT_EQ (EditorPreferences().getZoomPercent(), percent);
     }
 
+    EditorPreferences().setZoomPercent (175);
+    EXPECT_EQ (EditorPreferences().getZoomPercent(), 200) << "a size not offered is not taken";
+
     file.deleteFile();
 }
