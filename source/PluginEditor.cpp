@@ -620,6 +620,7 @@ bool PingPongDelayAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 juce::PopupMenu PingPongDelayAudioProcessorEditor::createWindowMenu()
 {
     juce::PopupMenu menu;
+    menu.setLookAndFeel (&windowMenuLookAndFeel);
     menu.addSectionHeader ("Window size");
 
     for (const auto percent : EditorPreferences::zoomChoices)

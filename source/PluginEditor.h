@@ -114,6 +114,10 @@ private:
     // Declared before every child so that none of them still refers to it when it goes.
     juce::LookAndFeel_V4 editorLookAndFeel;
 
+    // The window menu's own: the editor's look-and-feel gives pop-up menus a transparent background
+    // for the preset box, which would leave this menu's text over whatever lies behind it.
+    juce::LookAndFeel_V4 windowMenuLookAndFeel;
+
     PictureButton helpOverlay, helpFiller;
 
     FilmStripKnob balanceKnob, delayKnob, feedbackKnob, lfoKnob, frequencyKnob, mixKnob;
