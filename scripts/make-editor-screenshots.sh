@@ -5,6 +5,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 cd "${ROOT_DIR}"
 
+install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"   # Xvfb, and ImageMagick's import for the screenshots
 configure_build "${BUILD_DIR}" -DTREVASK_BUILD_BENCH=ON
 cmake --build "${BUILD_DIR}" --parallel 2 --target TrevaskEditorHost >/dev/null
 

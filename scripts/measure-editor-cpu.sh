@@ -9,6 +9,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 cd "${ROOT_DIR}"
 
+install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"   # Xvfb, and ImageMagick's import for the screenshots
 ROUNDS="${1:-3}"
 HOST="${BUILD_DIR}/bench/TrevaskEditorHost"
 
