@@ -1,30 +1,45 @@
 # The files compiled into BinaryData. The identifiers come from the file names, so renaming a file
 # renames its identifier in the code.
+# Every picture the editor shows comes at 1x and, for windows shown at 150 % or more, at 2x.
 set (TREVASK_COMMON_RESOURCES
     "${CMAKE_SOURCE_DIR}/resources/arrow-left-30.png"
+    "${CMAKE_SOURCE_DIR}/resources/arrow-left-30@2x.png"
     "${CMAKE_SOURCE_DIR}/resources/arrow-right-30.png"
+    "${CMAKE_SOURCE_DIR}/resources/arrow-right-30@2x.png"
     "${CMAKE_SOURCE_DIR}/resources/bypass-red.png"
+    "${CMAKE_SOURCE_DIR}/resources/bypass-red@2x.png"
     "${CMAKE_SOURCE_DIR}/resources/bypass-white.png"
+    "${CMAKE_SOURCE_DIR}/resources/bypass-white@2x.png"
     "${CMAKE_SOURCE_DIR}/resources/help-20.png"
+    "${CMAKE_SOURCE_DIR}/resources/help-20@2x.png"
     "${CMAKE_SOURCE_DIR}/resources/logo.png"
+    "${CMAKE_SOURCE_DIR}/resources/logo@2x.png"
     "${CMAKE_SOURCE_DIR}/resources/Nolvane2.png"
+    "${CMAKE_SOURCE_DIR}/resources/Nolvane2@2x.png"
     "${CMAKE_SOURCE_DIR}/resources/phaser.png"
+    "${CMAKE_SOURCE_DIR}/resources/phaser@2x.png"
     "${CMAKE_SOURCE_DIR}/resources/sync-red.png"
+    "${CMAKE_SOURCE_DIR}/resources/sync-red@2x.png"
     "${CMAKE_SOURCE_DIR}/resources/sync-white.png"
+    "${CMAKE_SOURCE_DIR}/resources/sync-white@2x.png"
     "${CMAKE_SOURCE_DIR}/resources/Trevask Help.png"
-    "${CMAKE_SOURCE_DIR}/resources/you-tube-BW.png")
+    "${CMAKE_SOURCE_DIR}/resources/Trevask Help@2x.png"
+    "${CMAKE_SOURCE_DIR}/resources/you-tube-BW.png"
+    "${CMAKE_SOURCE_DIR}/resources/you-tube-BW@2x.png")
 
 # The Audio Unit build shows no animation and uses none of the three spare images; its filler
 # is the wider variant that fills the filler button's bounds.
 set (TREVASK_VST3_ONLY_RESOURCES
     "${CMAKE_SOURCE_DIR}/resources/Trevask Filler.png"
+    "${CMAKE_SOURCE_DIR}/resources/Trevask Filler@2x.png"
     "${CMAKE_SOURCE_DIR}/resources/phaser-BG.gif"
     "${CMAKE_SOURCE_DIR}/resources/nolvane-white.png"
     "${CMAKE_SOURCE_DIR}/resources/red-20-histo-icon.png"
     "${CMAKE_SOURCE_DIR}/resources/white-20-histo-icon.png")
 
 set (TREVASK_RESOURCES ${TREVASK_COMMON_RESOURCES} ${TREVASK_VST3_ONLY_RESOURCES})
-set (TREVASK_AU_RESOURCES ${TREVASK_COMMON_RESOURCES} "${CMAKE_SOURCE_DIR}/resources/au/Trevask Filler.png")
+set (TREVASK_AU_RESOURCES ${TREVASK_COMMON_RESOURCES} "${CMAKE_SOURCE_DIR}/resources/au/Trevask Filler.png"
+                                                   "${CMAKE_SOURCE_DIR}/resources/au/Trevask Filler@2x.png")
 
 # Adds a BinaryData library that also follows its files' contents: JUCE 7.0.5 regenerates it only
 # when the list of files changes.

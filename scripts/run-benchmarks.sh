@@ -22,7 +22,11 @@ TABLE="$(printf '%s\n' "${OUTPUT}" | sed -n '/^| Case/,$p')"
 EDITOR_TICK="$("${EDITOR_COMMAND[@]}" 2>/dev/null | grep 'EditorTimerTick_median' | head -n 1 || true)"
 
 # A measured comparison kept from the file being replaced: it was made with two builds, not this script.
-BEFORE_AND_AFTER="$(sed -n '/^## Before and after the engine became/,/^The difference is within/p' docs/BENCHMARKS.md 2>/dev/null || true)"
+BEFORE_AND_AFTER="$(awk '/^## /{keep = /^## Before and after the engine became/} keep' docs/BENCHMARKS.md 2>/dev/null || true)"
+
+# The open window's figures come from scripts/measure-editor-cpu.sh, which runs for minutes under
+# Xvfb; they are kept as they are when this file is rewritten.
+OPEN_WINDOW_SECTION="$(awk '/^## /{keep = /^## The open window/} keep' docs/BENCHMARKS.md 2>/dev/null || true)"
 
 {
     echo "# Benchmarks"
@@ -49,12 +53,15 @@ BEFORE_AND_AFTER="$(sed -n '/^## Before and after the engine became/,/^The diffe
     echo
     echo "## The editor"
     echo
-    echo "One tick of the 20 ms timer (animation advance and a repaint of the whole 640 × 480 window),"
-    echo "median time and the share of one core at 50 ticks per second:"
+    echo "One tick of the 20 ms timer with a paint of the whole 640 × 480 window into an image (what a full"
+    echo "repaint costs; an open window repaints only where the animation changed), median time and the"
+    echo "share of one core at 50 ticks per second:"
     echo
     echo "    ${EDITOR_TICK}"
     echo
-    echo "That is well under 5 % of a core, so the editor repaints the whole window on every tick."
+    if [ -n "${OPEN_WINDOW_SECTION}" ]; then
+        printf '%s\n' "${OPEN_WINDOW_SECTION}"
+    fi
     echo
     echo "## The engine alone"
     echo

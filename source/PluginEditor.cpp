@@ -1,46 +1,24 @@
 #include "PluginEditor.h"
 
-#include "BinaryData.h"
 #include "EditorFonts.h"
 #include "FactoryPresets.h"
+#include "ParameterText.h"
 
 namespace
 {
-    struct ImageResource
+    const EditorPictures::Picture& bypassPicture (bool isBypassed)
     {
-        const char* data;
-        int size;
-    };
+        return isBypassed ? EditorPictures::bypassOn : EditorPictures::bypassOff;
+    }
 
-    juce::Image loadImage (ImageResource resource)
+    const EditorPictures::Picture& syncPicture (bool isSyncing)
     {
-        return juce::ImageCache::getFromMemory (resource.data, resource.size);
+        return isSyncing ? EditorPictures::syncOn : EditorPictures::syncOff;
     }
 
     juce::Image knobStrip()
     {
-        return loadImage ({ BinaryData::phaser_png, BinaryData::phaser_pngSize });
-    }
-
-    ImageResource bypassImage (bool isBypassed)
-    {
-        return isBypassed ? ImageResource { BinaryData::bypassred_png, BinaryData::bypassred_pngSize }
-                          : ImageResource { BinaryData::bypasswhite_png, BinaryData::bypasswhite_pngSize };
-    }
-
-    ImageResource syncImage (bool isSyncing)
-    {
-        return isSyncing ? ImageResource { BinaryData::syncred_png, BinaryData::syncred_pngSize }
-                         : ImageResource { BinaryData::syncwhite_png, BinaryData::syncwhite_pngSize };
-    }
-
-    // Natural size, centred, the same picture in every state, and the whole bounds clickable.
-    void setButtonImage (juce::ImageButton& button, ImageResource resource)
-    {
-        button.setImages (false, false, true,
-                          loadImage (resource), 1.0f, juce::Colours::transparentBlack,
-                          juce::Image(), 1.0f, juce::Colours::transparentBlack,
-                          juce::Image(), 1.0f, juce::Colours::transparentBlack);
+        return EditorPictures::load (EditorPictures::knobStrip, 1);
     }
 
     struct KnobCaption
@@ -48,22 +26,34 @@ namespace
         const char* label;
         ValueText ValueTexts::* text;
         float x;
+        const char* parameterId;
     };
 
     constexpr std::array<KnobCaption, 6> knobCaptions
     {{
-        { "BALANCE: ",   &ValueTexts::balanceText,   1.0f },
-        { "DELAY: ",     &ValueTexts::delayText,     77.0f },
-        { "FEEDBACK: ",  &ValueTexts::feedbackText,  152.0f },
-        { "LFO: ",       &ValueTexts::lfoText,       410.0f },
-        { "FREQUENCY: ", &ValueTexts::frequencyText, 486.0f },
-        { "MIX: ",       &ValueTexts::mixText,       561.0f },
+        { "BALANCE: ",   &ValueTexts::balanceText,   1.0f,   ParameterIDs::balance },
+        { "DELAY: ",     &ValueTexts::delayText,     77.0f,  ParameterIDs::delay },
+        { "FEEDBACK: ",  &ValueTexts::feedbackText,  152.0f, ParameterIDs::feedback },
+        { "LFO: ",       &ValueTexts::lfoText,       410.0f, ParameterIDs::lfo },
+        { "FREQUENCY: ", &ValueTexts::frequencyText, 486.0f, ParameterIDs::frequency },
+        { "MIX: ",       &ValueTexts::mixText,       561.0f, ParameterIDs::mix },
     }};
 
     constexpr int filmStripFrames = FilmStripKnob::stripFrames;
 
     const juce::Rectangle<float> bpmTextArea (86.0f, 0.0f, 70.0f, 30.0f);
     const juce::Rectangle<float> captionStrip (0.0f, 457.0f, 640.0f, 30.0f);   // all six captions
+
+    // Where a double-click opens the type-in field: the visible part of each caption.
+    juce::Rectangle<int> captionArea (const KnobCaption& caption)
+    {
+        return juce::Rectangle<float> (caption.x, captionStrip.getY(), 80.0f, 23.0f).toNearestInt();
+    }
+
+    constexpr int animationMenuItem = 1;
+    constexpr int zoomMenuItemBase = 1000;   // plus the percentage
+
+    const juce::KeyPress windowMenuKey (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0);
 }
 
 //==============================================================================
@@ -84,7 +74,7 @@ PingPongDelayAudioProcessorEditor::PingPongDelayAudioProcessorEditor (PingPongDe
 {
     // Whatever is the default until editorLookAndFeel takes over paints black as well.
     getLookAndFeel().setColour (juce::ResizableWindow::backgroundColourId, juce::Colours::black);
-    setSize (640, 480);
+    setSize (designWidth, designHeight);
     startTimer (animationIntervalMs);
 
     attachKnobs();
@@ -99,36 +89,43 @@ PingPongDelayAudioProcessorEditor::PingPongDelayAudioProcessorEditor (PingPongDe
 
     addPresetBox();
 
-    addImageButton (makerLinkButton,      BinaryData::Nolvane2_png,     BinaryData::Nolvane2_pngSize);
-    addImageButton (videoLinkButton,      BinaryData::youtubeBW_png,    BinaryData::youtubeBW_pngSize);
-    addImageButton (logoButton,           BinaryData::logo_png,         BinaryData::logo_pngSize);
-    addImageButton (previousPresetButton, BinaryData::arrowleft30_png,  BinaryData::arrowleft30_pngSize);
-    addImageButton (nextPresetButton,     BinaryData::arrowright30_png, BinaryData::arrowright30_pngSize);
-    addImageButton (helpButton,           BinaryData::help20_png,       BinaryData::help20_pngSize);
+    addImageButton (makerLinkButton,      EditorPictures::makerLogo);
+    addImageButton (videoLinkButton,      EditorPictures::videoLogo);
+    addImageButton (logoButton,           EditorPictures::productLogo);
+    addImageButton (previousPresetButton, EditorPictures::previousArrow);
+    addImageButton (nextPresetButton,     EditorPictures::nextArrow);
+    addImageButton (helpButton,           EditorPictures::helpIcon);
+    addImageButton (bypassButton,         bypassPicture (audioProcessor.bypassed.load()));
+    addImageButton (syncButton,           syncPicture (audioProcessor.syncEnabled.load()));
 
-    const auto bypassPicture = bypassImage (audioProcessor.bypassed.load());
-    addImageButton (bypassButton, bypassPicture.data, bypassPicture.size);
+    addKnob (balanceKnob,   0.1, 1.0, 0.01, ParameterIDs::balance);
+    addKnob (delayKnob,     0.1, 2.0, 0.05, ParameterIDs::delay);
+    addKnob (feedbackKnob,  0.1, 0.9, 0.01, ParameterIDs::feedback);
+    addKnob (lfoKnob,       0.1, 1.0, 0.01, ParameterIDs::lfo);
+    addKnob (frequencyKnob, 0.1, 5.0, 0.01, ParameterIDs::frequency);
+    addKnob (mixKnob,       0.1, 1.0, 0.01, ParameterIDs::mix);
 
-    const auto syncPicture = syncImage (audioProcessor.syncEnabled.load());
-    addImageButton (syncButton, syncPicture.data, syncPicture.size);
-
-    addKnob (balanceKnob,   0.1, 1.0, 0.01);
-    addKnob (delayKnob,     0.1, 2.0, 0.05);
-    addKnob (feedbackKnob,  0.1, 0.9, 0.01);
-    addKnob (lfoKnob,       0.1, 1.0, 0.01);
-    addKnob (frequencyKnob, 0.1, 5.0, 0.01);
-    addKnob (mixKnob,       0.1, 1.0, 0.01);
-
-    addImageButton (helpOverlay, BinaryData::Trevask_Help_png, BinaryData::Trevask_Help_pngSize);
+    addImageButton (helpOverlay, EditorPictures::helpOverlay);
     helpOverlay.setVisible (false);
 
-    addImageButton (helpFiller, BinaryData::Trevask_Filler_png, BinaryData::Trevask_Filler_pngSize);
+    addImageButton (helpFiller, EditorPictures::helpFiller);
     helpFiller.setVisible (false);
 
     nameChildren();
+    describeControls();
+
+    if (! animationOn)
+        animation.rewind();
+
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+    applyScale();
+    nameChildren();
 }
 
-PingPongDelayAudioProcessorEditor::~PingPongDelayAudioProcessorEditor() = default;
+PingPongDelayAudioProcessorEditor::~PingPongDelayAudioProcessorEditor()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
 
 // Each child can be found from outside (tests, debugging) by what it is, without reaching into the class.
 void PingPongDelayAudioProcessorEditor::nameChildren()
@@ -175,20 +172,90 @@ void PingPongDelayAudioProcessorEditor::addPresetBox()
     addAndMakeVisible (presetBox);
 }
 
-void PingPongDelayAudioProcessorEditor::addImageButton (juce::ImageButton& button, const char* imageData, int imageSize)
+void PingPongDelayAudioProcessorEditor::addImageButton (PictureButton& button, const EditorPictures::Picture& picture)
 {
-    setButtonImage (button, { imageData, imageSize });
+    button.setPicture (picture, pictureDensity);
     button.addListener (this);
     addAndMakeVisible (button);
 }
 
-void PingPongDelayAudioProcessorEditor::addKnob (FilmStripKnob& knob, double minimum, double maximum, double interval)
+void PingPongDelayAudioProcessorEditor::addKnob (FilmStripKnob& knob, double minimum, double maximum, double interval,
+                                                 const char* parameterId)
 {
     // Replaces the range the attachment took from the parameter, so no knob goes below 0.1. A
     // parameter lower than that keeps its value until the knob is moved.
     knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob.setRange (minimum, maximum, interval);
+
+    // A double-click goes back to the parameter's own default, the value a fresh instance starts with.
+    knob.setDoubleClickReturnValue (true, findParameterSpec (parameterId)->defaultValue);
     addAndMakeVisible (knob);
+}
+
+// Titles and descriptions for screen readers and tooltips, and the order Tab visits the controls in:
+// the top row from left to right, then the knobs from left to right.
+void PingPongDelayAudioProcessorEditor::describeControls()
+{
+    setTitle ("Trevask Ping Pong");
+    setDescription ("Stereo ping-pong delay. Right-click the background, or press Shift+F10, for the window size and animation.");
+    setWantsKeyboardFocus (true);
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+
+    struct Description
+    {
+        juce::Component& component;
+        const char* title;
+        const char* description;
+    };
+
+    const Description descriptions[]
+    {
+        { makerLinkButton,      "Nolvane web site",  "Opens the maker's web site in your browser" },
+        { syncButton,           "Sync",              "Locks the delay time to the host's tempo" },
+        { previousPresetButton, "Previous preset",   "Selects and loads the previous factory preset" },
+        { presetBox,            "Presets",           "Factory presets; choosing one loads it" },
+        { nextPresetButton,     "Next preset",       "Selects and loads the next factory preset" },
+        { videoLinkButton,      "Video",             "Opens the video playlist in your browser" },
+        { bypassButton,         "Bypass",            "Passes the audio through untouched and stops the animation" },
+        { helpButton,           "Help",              "Shows or hides the help" },
+        { balanceKnob,          "Balance",           "Which input feeds the effect: 0 the left side only, 1 the right side only" },
+        { delayKnob,            "Delay",             "Echo time; with Sync on, a note value of the host's tempo" },
+        { feedbackKnob,         "Feedback",          "How much of each echo is sent back to the other side" },
+        { lfoKnob,              "LFO",               "What sweeps the tone filter: 0 the LFO, 1 the echo level" },
+        { frequencyKnob,        "Frequency",         "Speed of the LFO" },
+        { mixKnob,              "Mix",               "The dry sound against the echoes" },
+        { helpOverlay,          "Help text",         "Explains every control; click it to close the help" },
+    };
+
+    int order = 1;
+
+    for (const auto& d : descriptions)
+    {
+        d.component.setTitle (d.title);
+        d.component.setDescription (d.description);
+        d.component.setExplicitFocusOrder (order++);
+        d.component.setWantsKeyboardFocus (true);
+        d.component.setMouseClickGrabsKeyboardFocus (false);
+
+        if (auto* button = dynamic_cast<juce::Button*> (&d.component))
+            button->setTooltip (d.title);
+        else if (auto* box = dynamic_cast<juce::ComboBox*> (&d.component))
+            box->setTooltip (d.title);
+    }
+
+    // The switches read as on or off to assistive technology; a click still goes through buttonClicked.
+    for (auto* button : { &syncButton, &bypassButton })
+        button->setToggleable (true);
+
+    syncButton.setToggleState (audioProcessor.syncEnabled.load(), juce::dontSendNotification);
+    bypassButton.setToggleState (audioProcessor.bypassed.load(), juce::dontSendNotification);
+
+    // Decoration: nothing to reach or to read.
+    for (auto* decoration : { &logoButton, &helpFiller })
+    {
+        decoration->setWantsKeyboardFocus (false);
+        decoration->setAccessible (false);
+    }
 }
 
 //==============================================================================
@@ -216,13 +283,27 @@ void PingPongDelayAudioProcessorEditor::resized()
 //==============================================================================
 void PingPongDelayAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    // With the animation off the first frame is drawn whole on every paint: a still picture.
+    if (! isAnimationOn())
+        animation.rewind();
+
     g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
     animation.paint (g, getLocalBounds().toFloat());
 
-    paintedTexts = audioProcessor.readValueTexts();
-    paintBPM (g, paintedTexts);
+    const auto texts = audioProcessor.readValueTexts();
+    paintBPM (g, texts);
     paintVersion (g);
-    paintKnobNames (g, paintedTexts);
+    paintKnobNames (g, texts);
+}
+
+void PingPongDelayAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    // The keyboard focus mark: a thin ring around the control that takes the keys.
+    if (auto* marked = focusedChild())
+    {
+        g.setColour (juce::Colours::white.withAlpha (0.9f));
+        g.drawRoundedRectangle (marked->getBounds().toFloat().reduced (1.5f), 4.0f, 2.0f);
+    }
 }
 
 void PingPongDelayAudioProcessorEditor::paintBPM (juce::Graphics& g, const ValueTexts& texts) const
@@ -258,23 +339,56 @@ juce::String PingPongDelayAudioProcessorEditor::makeCaption (const juce::String&
 //==============================================================================
 void PingPongDelayAudioProcessorEditor::timerCallback()
 {
-    // Bypass freezes the animation, but the texts still follow the host and the knobs, with or
-    // without audio.
-    if (audioProcessor.bypassed.load())
+    // Bypass freezes the animation, and the user may switch it off, but the texts still follow the
+    // host and the knobs, with or without audio.
+    if (audioProcessor.bypassed.load() || ! isAnimationOn())
     {
         repaintTextsIfChanged();
         return;
     }
 
     animation.advanceFrame();
-    repaint();
+    repaintAnimationArea();
+    repaintTextsIfChanged();
+}
+
+// The window is black before each frame is drawn, and each frame covers only part of the middle, so
+// what changes is where the last painted frames were and where the new ones go: the rest of the
+// window stays as it is. The first frame covers the whole window, so the loop point repaints it all.
+void PingPongDelayAudioProcessorEditor::repaintAnimationArea()
+{
+    const auto& frames = animation.getFrames();
+    const auto first = animation.getLastPaintedFrame();
+    const auto last = animation.getCurrentFrame();
+
+    if (frames.empty() || first < 0 || last < first)
+    {
+        repaint();
+        return;
+    }
+
+    const auto window = getLocalBounds().toFloat();
+    juce::Rectangle<float> changed;
+
+    for (auto index = first; index <= last; ++index)
+    {
+        const auto& b = frames[(size_t) index].bounds;
+        changed = changed.getUnion ({ window.getWidth() * b.getX(), window.getHeight() * b.getY(),
+                                      window.getWidth() * b.getWidth(), window.getHeight() * b.getHeight() });
+    }
+
+    repaint (changed.getSmallestIntegerContainer());
 }
 
 void PingPongDelayAudioProcessorEditor::repaintTextsIfChanged()
 {
-    if (audioProcessor.readValueTexts() == paintedTexts)
+    // Compared here rather than in paint(): a paint may cover only the animation's area.
+    const auto texts = audioProcessor.readValueTexts();
+
+    if (texts == shownTexts)
         return;
 
+    shownTexts = texts;
     repaint (bpmTextArea.toNearestIntEdges());
     repaint (captionStrip.toNearestIntEdges());
 }
@@ -328,12 +442,14 @@ void PingPongDelayAudioProcessorEditor::comboBoxChanged (juce::ComboBox* box)
 //==============================================================================
 void PingPongDelayAudioProcessorEditor::showBypassState (bool isBypassed)
 {
-    setButtonImage (bypassButton, bypassImage (isBypassed));
+    bypassButton.setPicture (bypassPicture (isBypassed), pictureDensity);
+    bypassButton.setToggleState (isBypassed, juce::dontSendNotification);
 }
 
 void PingPongDelayAudioProcessorEditor::showSyncState (bool isSyncing)
 {
-    setButtonImage (syncButton, syncImage (isSyncing));
+    syncButton.setPicture (syncPicture (isSyncing), pictureDensity);
+    syncButton.setToggleState (isSyncing, juce::dontSendNotification);
 }
 
 void PingPongDelayAudioProcessorEditor::showPresetIndex (int presetId)
@@ -393,4 +509,233 @@ void PingPongDelayAudioProcessorEditor::toggleHelp()
     const auto show = ! helpOverlay.isVisible();
     helpOverlay.setVisible (show);
     helpFiller.setVisible (show);
+}
+
+//==============================================================================
+void PingPongDelayAudioProcessorEditor::setScaleFactor (float newScale)
+{
+    hostScale = newScale;
+    applyScale();
+}
+
+void PingPongDelayAudioProcessorEditor::setZoomPercent (int percent)
+{
+    preferences.setZoomPercent (percent);
+    zoomPercent = preferences.getZoomPercent();
+    applyScale();
+}
+
+void PingPongDelayAudioProcessorEditor::setAnimationOn (bool shouldAnimate)
+{
+    preferences.setAnimationOn (shouldAnimate);
+    animationOn = shouldAnimate;
+
+    if (! shouldAnimate)
+        animation.rewind();
+
+    repaint();
+}
+
+// The layout stays 640 × 480; the host's wrapper sizes its window from the editor's transform.
+void PingPongDelayAudioProcessorEditor::applyScale()
+{
+    juce::AudioProcessorEditor::setScaleFactor (getTotalScale());
+    updatePictureDensity();
+}
+
+// A display that scales everything itself (a high-density screen on Linux) counts as well.
+void PingPongDelayAudioProcessorEditor::updatePictureDensity()
+{
+    const auto* peer = getPeer();
+    const auto displayScale = peer != nullptr ? (float) peer->getPlatformScaleFactor() : 1.0f;
+    showPicturesAtDensity (EditorPictures::densityForScale (getTotalScale() * displayScale));
+}
+
+void PingPongDelayAudioProcessorEditor::parentHierarchyChanged()
+{
+    updatePictureDensity();
+}
+
+void PingPongDelayAudioProcessorEditor::showPicturesAtDensity (int density)
+{
+    if (density == pictureDensity)
+        return;
+
+    pictureDensity = density;
+
+    for (auto* button : { &makerLinkButton, &videoLinkButton, &logoButton, &previousPresetButton, &nextPresetButton,
+                          &helpButton, &bypassButton, &syncButton, &helpOverlay, &helpFiller })
+        button->setPicture (*button->getPicture(), density);
+
+    const auto strip = EditorPictures::load (EditorPictures::knobStrip, density);
+
+    for (auto* knob : { &balanceKnob, &delayKnob, &feedbackKnob, &lfoKnob, &frequencyKnob, &mixKnob })
+        knob->setStrip (strip);
+
+    repaint();
+}
+
+//==============================================================================
+void PingPongDelayAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+        showWindowMenu();
+}
+
+void PingPongDelayAudioProcessorEditor::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    const auto position = e.getEventRelativeTo (this).getPosition();
+
+    for (size_t i = 0; i < knobCaptions.size(); ++i)
+        if (captionArea (knobCaptions[i]).contains (position))
+            openValueEntry ((int) i);
+}
+
+bool PingPongDelayAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (key == windowMenuKey)
+    {
+        showWindowMenu();
+        return true;
+    }
+
+    // From the window itself Tab enters the controls; between controls the framework moves on.
+    const auto isTab = key == juce::KeyPress::tabKey;
+    const auto isShiftTab = key == juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);
+
+    if ((isTab || isShiftTab) && focusedChild() == nullptr)
+    {
+        const auto controls = createKeyboardFocusTraverser()->getAllComponents (this);
+
+        if (! controls.empty())
+        {
+            (isTab ? controls.front() : controls.back())->grabKeyboardFocus();
+            return true;
+        }
+    }
+
+    return false;
+}
+
+juce::PopupMenu PingPongDelayAudioProcessorEditor::createWindowMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&windowMenuLookAndFeel);
+    menu.addSectionHeader ("Window size");
+
+    for (const auto percent : EditorPreferences::zoomChoices)
+        menu.addItem (zoomMenuItemBase + percent, juce::String (percent) + " %", true, percent == getZoomPercent());
+
+    menu.addSeparator();
+    menu.addItem (animationMenuItem, "Animation", true, isAnimationOn());
+    return menu;
+}
+
+void PingPongDelayAudioProcessorEditor::showWindowMenu()
+{
+    createWindowMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
+                                      [safeThis = juce::Component::SafePointer (this)] (int result)
+    {
+        if (safeThis == nullptr || result == 0)
+            return;
+
+        if (result == animationMenuItem)
+            safeThis->setAnimationOn (! safeThis->isAnimationOn());
+        else
+            safeThis->setZoomPercent (result - zoomMenuItemBase);
+    });
+}
+
+//==============================================================================
+FilmStripKnob& PingPongDelayAudioProcessorEditor::knobForCaption (int captionIndex)
+{
+    const std::array<FilmStripKnob*, 6> knobs { &balanceKnob, &delayKnob, &feedbackKnob, &lfoKnob, &frequencyKnob, &mixKnob };
+    return *knobs[(size_t) captionIndex];
+}
+
+void PingPongDelayAudioProcessorEditor::openValueEntry (int captionIndex)
+{
+    closeValueEntry();
+
+    auto& knob = knobForCaption (captionIndex);
+    valueEntryCaption = captionIndex;
+    valueEntry = std::make_unique<juce::TextEditor> ("valueEntry");
+
+    auto& field = *valueEntry;
+    field.setComponentID ("valueEntry");
+    field.setTitle (knob.getTitle() + " value");
+    field.setFont (EditorFonts::bold (11.0f));
+    field.setJustification (juce::Justification::centred);
+    field.setColour (juce::TextEditor::backgroundColourId, juce::Colours::black);
+    field.setColour (juce::TextEditor::textColourId, juce::Colours::white);
+    field.setColour (juce::TextEditor::outlineColourId, juce::Colours::white.withAlpha (0.6f));
+    field.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::white);
+    field.setText (knob.getTextFromValue (knob.getValue()), false);
+    field.setSelectAllWhenFocused (true);
+    field.setBounds (captionArea (knobCaptions[(size_t) captionIndex]).withTrimmedTop (3).withHeight (18));
+
+    field.onReturnKey = [this] { commitValueEntry(); };
+    field.onEscapeKey = [this] { closeValueEntry(); };
+    field.onFocusLost = [this] { closeValueEntry(); };
+
+    addAndMakeVisible (field);
+    field.grabKeyboardFocus();
+    field.selectAll();
+}
+
+// Text the parameter cannot read changes nothing; a value it can read goes through the knob, so it
+// is held to the knob's range and reaches the host in one gesture, as a drag does.
+void PingPongDelayAudioProcessorEditor::commitValueEntry()
+{
+    if (valueEntry == nullptr)
+        return;
+
+    const auto& caption = knobCaptions[(size_t) valueEntryCaption];
+    const auto* spec = findParameterSpec (caption.parameterId);
+    const auto typed = ParameterText::parse (spec->unit, valueEntry->getText());
+
+    if (typed.has_value())
+    {
+        auto& knob = knobForCaption (valueEntryCaption);
+        const juce::Slider::ScopedDragNotification gesture (knob);
+        knob.setValue (*typed, juce::sendNotificationSync);
+    }
+
+    closeValueEntry();
+}
+
+void PingPongDelayAudioProcessorEditor::closeValueEntry()
+{
+    if (valueEntry == nullptr)
+        return;
+
+    // The field may be the one calling: it goes once its callback has returned.
+    std::shared_ptr<juce::TextEditor> closing (std::move (valueEntry));
+    closing->onFocusLost = nullptr;
+    closing->setVisible (false);
+    removeChildComponent (closing.get());
+    valueEntryCaption = -1;
+
+    juce::MessageManager::callAsync ([closing] {});
+}
+
+//==============================================================================
+juce::Component* PingPongDelayAudioProcessorEditor::focusedChild() const
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    return focused != nullptr && focused->getParentComponent() == this && focused != valueEntry.get() ? focused : nullptr;
+}
+
+void PingPongDelayAudioProcessorEditor::globalFocusChanged (juce::Component*)
+{
+    auto* nowMarked = focusedChild();
+
+    if (nowMarked == markedChild.getComponent())
+        return;
+
+    for (auto* c : { markedChild.getComponent(), nowMarked })
+        if (c != nullptr)
+            repaint (c->getBounds().expanded (2));
+
+    markedChild = nowMarked;
 }

@@ -2,24 +2,42 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "EditorPreferences.h"
 #include "FilmStripKnob.h"
 #include "JIF.h"
+#include "ParameterTable.h"
+#include "PictureButton.h"
 #include "PluginProcessor.h"
 
-/** The fixed 640 × 480 bitmap window: six film-strip knobs, the preset selector with its arrows,
-    the bypass and sync switches, a help overlay, two links and the full-window animation. */
+/** The 640 × 480 bitmap window: six film-strip knobs, the preset selector with its arrows, the bypass
+    and sync switches, a help overlay, two links and the full-window animation.
+
+    The layout is always 640 × 480 logical pixels; the window is that layout scaled by the host's
+    display scale times the user's zoom (100, 125, 150 or 200 %, from the right-click menu), with
+    pictures of twice the density from 150 % on. Zoom and animation are the user's preferences,
+    never part of a project. */
 class PingPongDelayAudioProcessorEditor  : public juce::AudioProcessorEditor,
                                            public juce::Timer,
                                            public juce::Slider::Listener,
                                            public juce::Button::Listener,
-                                           public juce::ComboBox::Listener
+                                           public juce::ComboBox::Listener,
+                                           private juce::FocusChangeListener
 {
 public:
     explicit PingPongDelayAudioProcessorEditor (PingPongDelayAudioProcessor&);
     ~PingPongDelayAudioProcessorEditor() override;
 
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
+
+    /** What a host calls with its display scale; the user's zoom multiplies it. */
+    void setScaleFactor (float newScale) override;
+
+    void parentHierarchyChanged() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
 
     void timerCallback() override;
     void sliderValueChanged (juce::Slider*) override;
@@ -35,12 +53,30 @@ public:
     void paintKnobNames (juce::Graphics&, const ValueTexts&) const;
 
     static constexpr int animationIntervalMs = 20;
+    static constexpr int designWidth = 640, designHeight = 480;
 
     const jif::JIF& getAnimation() const noexcept  { return animation; }
 
+    /** The window menu: the sizes and the animation switch, ticked as they are now. */
+    juce::PopupMenu createWindowMenu();
+
+    void setZoomPercent (int percent);
+    int getZoomPercent() const noexcept           { return zoomPercent; }
+    void setAnimationOn (bool shouldAnimate);
+    bool isAnimationOn() const noexcept           { return animationOn; }
+
+    /** The window's total scale: the host's times the user's zoom. */
+    float getTotalScale() const noexcept          { return hostScale * (float) zoomPercent / 100.0f; }
+
+    /** 1 or 2: the pixel density of the pictures on show. */
+    int getPictureDensity() const noexcept        { return pictureDensity; }
+
+    /** The field a double-click on a knob's caption opens, or nullptr. */
+    juce::TextEditor* getValueEntry() const noexcept   { return valueEntry.get(); }
+
 private:
-    void addImageButton (juce::ImageButton&, const char* imageData, int imageSize);
-    void addKnob (FilmStripKnob&, double minimum, double maximum, double interval);
+    void addImageButton (PictureButton&, const EditorPictures::Picture&);
+    void addKnob (FilmStripKnob&, double minimum, double maximum, double interval, const char* parameterId);
     void addPresetBox();
     void attachKnobs();
     void nameChildren();
@@ -54,27 +90,57 @@ private:
     void moveKnobTo (FilmStripKnob&, const char* parameterId, float value);
     void toggleHelp();
 
+    void describeControls();
+    void applyScale();
+    void updatePictureDensity();
+    void showPicturesAtDensity (int density);
+    void repaintAnimationArea();
+    void showWindowMenu();
+    void openValueEntry (int captionIndex);
+    void commitValueEntry();
+    void closeValueEntry();
+    FilmStripKnob& knobForCaption (int captionIndex);
+    void globalFocusChanged (juce::Component*) override;
+    juce::Component* focusedChild() const;
+
     jif::JIF animation;
     PingPongDelayAudioProcessor& audioProcessor;
+    EditorPreferences preferences;
+    int zoomPercent = preferences.getZoomPercent();      // read once: the timer asks on every tick
+    bool animationOn = preferences.isAnimationOn();
+    float hostScale = 1.0f;
+    int pictureDensity = 1;
 
     // Declared before every child so that none of them still refers to it when it goes.
     juce::LookAndFeel_V4 editorLookAndFeel;
 
-    juce::ImageButton helpOverlay, helpFiller;
+    // The window menu's own: the editor's look-and-feel gives pop-up menus a transparent background
+    // for the preset box, which would leave this menu's text over whatever lies behind it.
+    juce::LookAndFeel_V4 windowMenuLookAndFeel;
+
+    PictureButton helpOverlay, helpFiller;
 
     FilmStripKnob balanceKnob, delayKnob, feedbackKnob, lfoKnob, frequencyKnob, mixKnob;
 
     juce::ComboBox presetBox;
 
-    juce::ImageButton makerLinkButton, videoLinkButton, previousPresetButton, nextPresetButton,
-                      helpButton, bypassButton, syncButton, logoButton;
+    PictureButton makerLinkButton, videoLinkButton, previousPresetButton, nextPresetButton,
+                  helpButton, bypassButton, syncButton, logoButton;
 
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     std::unique_ptr<SliderAttachment> balanceAttachment, delayAttachment, feedbackAttachment,
                                       mixAttachment, lfoAttachment, frequencyAttachment;
 
-    // The texts the last paint drew, so a frozen window repaints only when one changes.
-    ValueTexts paintedTexts;
+    // The texts last sent to the screen, so the text areas repaint only when one changes.
+    ValueTexts shownTexts;
+
+    // Shown only while a value is typed in; it is a child only for that time.
+    std::unique_ptr<juce::TextEditor> valueEntry;
+    int valueEntryCaption = -1;
+    juce::Component::SafePointer<juce::Component> markedChild;
+
+    // Names a control and its value on hover; a desktop window, not a child of the layout.
+    juce::TooltipWindow tooltipWindow { nullptr, 700 };
 
     // Keep the switch pictures and the preset box in step when the host or a restored state
     // changes "bypass", "sync" or "presets". Declared last: they call back into the children,

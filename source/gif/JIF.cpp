@@ -100,7 +100,7 @@ void JIF::paint (juce::Graphics& g, const juce::Rectangle<float>& area)
     lastPaintedFrame = currentFrame;
 }
 
-void JIF::drawFrames (juce::Graphics& g, const juce::Rectangle<float>& area, int first, int last) const
+void JIF::drawFrames (juce::Graphics& g, const juce::Rectangle<float>& area, int first, int last)
 {
     for (auto index = first; index <= last; ++index)
         drawFrame (g, frames[(size_t) index], area);
@@ -114,8 +114,24 @@ void JIF::drawFrame (juce::Graphics& g, const Frame& frame, const juce::Rectangl
                                               area.getWidth() * frame.bounds.getWidth(),
                                               area.getHeight() * frame.bounds.getHeight());
 
-    if (frame.image.isValid())
-        g.drawImage (frame.image, destination, juce::RectanglePlacement::stretchToFit, false);
+    if (! frame.image.isValid())
+        return;
+
+    // On a screen with two device pixels to each pixel, a frame drawn at its own size would be
+    // resampled through the general transform on every paint; doubling it in one pass and copying
+    // that across gives the same picture at a fraction of the cost.
+    const auto atOwnSize = destination.getWidth() == (float) frame.image.getWidth()
+                        && destination.getHeight() == (float) frame.image.getHeight();
+
+    if (atOwnSize && g.getInternalContext().getPhysicalPixelScaleFactor() == 2.0f)
+    {
+        const auto position = destination.getPosition().roundToInt().toFloat();
+        g.drawImageTransformed (upscaler.upscale (frame.image),
+                                juce::AffineTransform::scale (0.5f).translated (position));
+        return;
+    }
+
+    g.drawImage (frame.image, destination, juce::RectanglePlacement::stretchToFit, false);
 }
 
 void JIF::paintPlaceholder (juce::Graphics& g, const juce::Rectangle<float>& area)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FrameUpscaler.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <vector>
@@ -29,6 +31,9 @@ public:
     void load (const void* gifData, size_t numBytes);
 
     void advanceFrame();
+
+    /** Back to the first frame, which the next paint draws whole: a still picture. */
+    void rewind() noexcept                                      { currentFrame = 0; lastPaintedFrame = -1; }
     void paint (juce::Graphics& g, const juce::Rectangle<float>& area);
 
     const std::vector<Frame>& getFrames() const noexcept       { return frames; }
@@ -39,11 +44,12 @@ public:
 
 private:
     void scaleBoundsToLargestFrame();
-    void drawFrames (juce::Graphics& g, const juce::Rectangle<float>& area, int first, int last) const;
-    static void drawFrame (juce::Graphics& g, const Frame& frame, const juce::Rectangle<float>& area);
+    void drawFrames (juce::Graphics& g, const juce::Rectangle<float>& area, int first, int last);
+    void drawFrame (juce::Graphics& g, const Frame& frame, const juce::Rectangle<float>& area);
     static void paintPlaceholder (juce::Graphics& g, const juce::Rectangle<float>& area);
 
     std::vector<Frame> frames;
+    FrameUpscaler upscaler;
     juce::Colour backgroundColour;
     int currentFrame = 0;
     int lastPaintedFrame = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "BinaryData.h"
 #include "PluginEditor.h"
 
@@ -81,6 +83,36 @@ inline HostedEditor openHostedEditor (juce::AudioProcessor& processor)
     return HostedEditor (processor.createEditorIfNeeded());
 }
 
+/** A mouse event as the framework delivers it to a component, at a position in its own coordinates. */
+inline juce::MouseEvent mouseEventFor (juce::Component& component, juce::Point<float> position,
+                                       juce::ModifierKeys modifiers = {}, int numberOfClicks = 1,
+                                       std::optional<juce::Point<float>> downPosition = {},
+                                       juce::Time now = juce::Time::getCurrentTime())
+{
+    return { juce::Desktop::getInstance().getMainMouseSource(), position, modifiers,
+             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+             &component, &component, now, downPosition.value_or (position), now, numberOfClicks,
+             downPosition.has_value() && *downPosition != position };
+}
+
+/** Records the change gestures and values a parameter sends to the host. */
+struct GestureRecorder  : public juce::AudioProcessorParameter::Listener
+{
+    explicit GestureRecorder (juce::AudioProcessorParameter& p) : parameter (p)  { parameter.addListener (this); }
+    ~GestureRecorder() override                                                  { parameter.removeListener (this); }
+
+    void parameterValueChanged (int, float) override           { changesInsideGesture += openGestures > 0 ? 1 : 0;
+                                                                 changesOutsideGesture += openGestures > 0 ? 0 : 1; }
+    void parameterGestureChanged (int, bool starting) override { openGestures += starting ? 1 : -1;
+                                                                 completedGestures += starting ? 0 : 1; }
+
+    /** Every change so far arrived inside a gesture, and every gesture was closed. */
+    bool allChangesInsideClosedGestures() const  { return changesInsideGesture > 0 && changesOutsideGesture == 0 && openGestures == 0; }
+
+    juce::AudioProcessorParameter& parameter;
+    int openGestures = 0, completedGestures = 0, changesInsideGesture = 0, changesOutsideGesture = 0;
+};
+
 /** A processor with its editor opened the way a host opens it, without a window. */
 struct EditorFixture  : public ::testing::Test
 {
@@ -126,6 +158,40 @@ struct EditorFixture  : public ::testing::Test
     {
         auto& p = parameter (id);
         p.setValueNotifyingHost (p.convertTo0to1 (realValue));
+    }
+
+    /** Puts the editor in a window of its own, as a host shows it: keyboard focus needs one. */
+    void showEditorInWindow()
+    {
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        editor->toFront (true);   // the active window, as the one a user works in
+        pumpMessages (100);
+    }
+
+    /** A key press as the window receives it: to the focused control first, then up to the window;
+        Tab and Shift-Tab move the focus when nothing uses them. */
+    bool pressKey (const juce::KeyPress& key)
+    {
+        auto* peer = editor->getPeer();
+
+        if (peer == nullptr)
+            throw std::runtime_error ("the editor has no window");
+
+        const auto used = peer->handleKeyPress (key);
+        pumpMessages();
+        return used;
+    }
+
+    juce::String focusedId() const
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        return focused == nullptr ? juce::String ("(none)") : focused->getComponentID();
+    }
+
+    PingPongDelayAudioProcessorEditor& ppEditor()
+    {
+        return dynamic_cast<PingPongDelayAudioProcessorEditor&> (*editor);
     }
 
     juce::Image paintEditor()

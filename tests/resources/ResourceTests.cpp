@@ -66,14 +66,29 @@ const PngCase pngCases[] = {
     { TREVASK_RESOURCE (syncwhite_png),      "sync-white.png",       "sync-white.png",       45,   19,   ColourType::rgba,      false },
     { TREVASK_RESOURCE (Trevask_Help_png),   "Trevask Help.png",     "Trevask Help.png",     450,  350,  ColourType::rgba,      false },
     { TREVASK_RESOURCE (youtubeBW_png),      "you-tube-BW.png",      "you-tube-BW.png",      48,   20,   ColourType::greyAlpha, false },
+    // The same pictures at twice the size, for windows shown at 150 % and more.
+    { TREVASK_RESOURCE (arrowleft302x_png),  "arrow-left-30@2x.png", "arrow-left-30@2x.png", 40,   40,   ColourType::rgba,      false },
+    { TREVASK_RESOURCE (arrowright302x_png), "arrow-right-30@2x.png", "arrow-right-30@2x.png", 40, 40,   ColourType::rgba,      false },
+    { TREVASK_RESOURCE (bypassred2x_png),    "bypass-red@2x.png",    "bypass-red@2x.png",    120,  38,   ColourType::rgba,      false },
+    { TREVASK_RESOURCE (bypasswhite2x_png),  "bypass-white@2x.png",  "bypass-white@2x.png",  120,  38,   ColourType::rgba,      false },
+    { TREVASK_RESOURCE (help202x_png),       "help-20@2x.png",       "help-20@2x.png",       40,   40,   ColourType::rgba,      false },
+    { TREVASK_RESOURCE (logo2x_png),         "logo@2x.png",          "logo@2x.png",          266,  76,   ColourType::rgba,      true  },
+    { TREVASK_RESOURCE (Nolvane22x_png),     "Nolvane2@2x.png",      "Nolvane2@2x.png",      200,  60,   ColourType::greyAlpha, false },
+    { TREVASK_RESOURCE (phaser2x_png),       "phaser@2x.png",        "phaser@2x.png",        128,  3968, ColourType::rgba,      true  },
+    { TREVASK_RESOURCE (syncred2x_png),      "sync-red@2x.png",      "sync-red@2x.png",      90,   38,   ColourType::rgba,      false },
+    { TREVASK_RESOURCE (syncwhite2x_png),    "sync-white@2x.png",    "sync-white@2x.png",    90,   38,   ColourType::rgba,      false },
+    { TREVASK_RESOURCE (Trevask_Help2x_png), "Trevask Help@2x.png",  "Trevask Help@2x.png",  900,  700,  ColourType::rgba,      false },
+    { TREVASK_RESOURCE (youtubeBW2x_png),    "you-tube-BW@2x.png",   "you-tube-BW@2x.png",   96,   40,   ColourType::greyAlpha, false },
 #if TREVASK_HAS_ANIMATION
     { TREVASK_RESOURCE (Trevask_Filler_png), "Trevask Filler.png",   "Trevask Filler.png",   170,  40,   ColourType::rgba,      false },
+    { TREVASK_RESOURCE (Trevask_Filler2x_png), "Trevask Filler@2x.png", "Trevask Filler@2x.png", 340, 80, ColourType::rgba,      false },
     { TREVASK_RESOURCE (nolvanewhite_png),   "nolvane-white.png",    "nolvane-white.png",    85,   20,   ColourType::greyAlpha, false },
     { TREVASK_RESOURCE (red20histoicon_png), "red-20-histo-icon.png", "red-20-histo-icon.png", 20, 20,   ColourType::rgba,      false },
     { TREVASK_RESOURCE (white20histoicon_png), "white-20-histo-icon.png", "white-20-histo-icon.png", 20, 20, ColourType::rgba,  false },
 #else
     // The Audio Unit build carries the 230 x 40 filler under the same name.
     { TREVASK_RESOURCE (Trevask_Filler_png), "Trevask Filler.png",   "au/Trevask Filler.png", 230, 40,   ColourType::rgba,      false },
+    { TREVASK_RESOURCE (Trevask_Filler2x_png), "Trevask Filler@2x.png", "au/Trevask Filler@2x.png", 460, 80, ColourType::rgba,  false },
 #endif
 };
 
@@ -98,9 +113,9 @@ std::vector<ResourceEntry> allResources()
 }
 
 #if TREVASK_HAS_ANIMATION
-constexpr int expectedResourceCount = 17;
+constexpr int expectedResourceCount = 30;
 #else
-constexpr int expectedResourceCount = 13;
+constexpr int expectedResourceCount = 26;
 #endif
 
 juce::File resourceFile (const char* sourcePath)

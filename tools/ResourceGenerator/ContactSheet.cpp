@@ -317,9 +317,11 @@ juce::String writeResourceDoc (const GeneratedResources& resources, const juce::
            << juce::String ((int) file.bytes.getSize()) << " | " << file.appearance << " |\n";
     }
 
-    md << "\nThe VST3 build embeds the first 17 files. The Audio Unit build embeds 13: no animation, none of the "
-          "three unused images (`nolvane-white.png` and the two histogram icons), and `au/Trevask Filler.png` in place "
-          "of `Trevask Filler.png` (`cmake/Resources.cmake` picks the set).\n\n"
+    md << "\nEvery picture the editor shows comes twice: at 1x and, named `@2x`, at twice the size from the same "
+          "drawing code; the editor takes the `@2x` set when the window is shown at 150 % or more. The VST3 build "
+          "embeds every file outside `au/` (30). The Audio Unit build embeds 26: no animation, none of the "
+          "three unused images (`nolvane-white.png` and the two histogram icons), and the two `au/Trevask Filler` "
+          "files in place of the `Trevask Filler` ones (`cmake/Resources.cmake` picks the set).\n\n"
        << "## How the animation is made\n\n"
        << "`phaser-BG.gif` is a GIF89a of 640 x 480 with a 128-entry global colour table: index 0 is the background "
           "#505050, index 1 black, 2 to 126 a ramp from black through deep blue, indigo and violet to #FF3366 and pale "

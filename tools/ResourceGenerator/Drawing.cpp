@@ -10,6 +10,13 @@ juce::Image makeImage (int width, int height)
     return juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
 }
 
+ScaledCanvas::ScaledCanvas (int width, int height, int scale)
+    : image (makeImage (width * scale, height * scale)),
+      g (image)
+{
+    g.addTransform (juce::AffineTransform::scale ((float) scale));
+}
+
 juce::GlyphArrangement arrangeLine (const juce::String& text, const juce::Font& font, float trackingPixels)
 {
     juce::GlyphArrangement glyphs;

@@ -20,6 +20,16 @@ namespace colours
 /** A new software ARGB image, cleared to transparent black. */
 juce::Image makeImage (int width, int height);
 
+/** A picture of width x height logical pixels at a whole pixel density: the image is scale times
+    larger, and the context draws in logical pixels, so one drawing routine serves every density. */
+struct ScaledCanvas
+{
+    ScaledCanvas (int width, int height, int scale);
+
+    juce::Image image;
+    juce::Graphics g;
+};
+
 /** A single line of text with extra space between letters (tracking, in pixels). */
 juce::GlyphArrangement arrangeLine (const juce::String& text, const juce::Font& font, float trackingPixels);
 

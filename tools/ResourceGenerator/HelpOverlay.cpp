@@ -97,10 +97,10 @@ namespace
     }
 }
 
-RgbaPixels helpOverlay (juce::String& error)
+RgbaPixels helpOverlay (juce::String& error, int scale)
 {
-    auto image = makeImage (helpWidth, helpHeight);
-    juce::Graphics g (image);
+    ScaledCanvas canvas (helpWidth, helpHeight, scale);
+    auto& g = canvas.g;
 
     // Panel.
     g.setColour (juce::Colours::black.withAlpha (overlayAlpha));
@@ -158,18 +158,18 @@ RgbaPixels helpOverlay (juce::String& error)
         error = "the help text does not fit into " + juce::String (helpWidth) + " x " + juce::String (helpHeight)
                 + " (it needs " + juce::String (footerBaseline + 10.0f) + " px)";
 
-    return toRgba (image);
+    return toRgba (canvas.image);
 }
 
-RgbaPixels helpFiller (int width)
+RgbaPixels helpFiller (int width, int scale)
 {
     constexpr int height = 40;
-    auto image = makeImage (width, height);
+    auto image = makeImage (width * scale, height * scale);
     {
         juce::Graphics g (image);
         g.fillAll (juce::Colours::black.withAlpha (overlayAlpha));
     }
-    featherEdges (image, 8.0f, true, false, true, true);
+    featherEdges (image, 8.0f * (float) scale, true, false, true, true);
     return toRgba (image);
 }
 

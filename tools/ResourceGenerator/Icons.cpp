@@ -16,17 +16,16 @@ namespace
         return ringPath (iconCentre, 9.7f, 8.2f);
     }
 
-    juce::Image whiteShape (const juce::Path& shape, int width, int height)
+    juce::Image whiteShape (const juce::Path& shape, int width, int height, int scale)
     {
-        auto image = makeImage (width, height);
-        juce::Graphics g (image);
-        g.setColour (juce::Colours::white);
-        g.fillPath (shape);
-        return image;
+        ScaledCanvas canvas (width, height, scale);
+        canvas.g.setColour (juce::Colours::white);
+        canvas.g.fillPath (shape);
+        return canvas.image;
     }
 }
 
-RgbaPixels presetArrowIcon (bool pointsRight)
+RgbaPixels presetArrowIcon (bool pointsRight, int scale)
 {
     // A triangle with slightly rounded corners whose centroid sits on the ring's centre.
     juce::Path triangle;
@@ -38,17 +37,14 @@ RgbaPixels presetArrowIcon (bool pointsRight)
     if (pointsRight)
         triangle.applyTransform (juce::AffineTransform::scale (-1.0f, 1.0f, iconCentre.x, iconCentre.y));
 
-    auto image = makeImage (iconSize, iconSize);
-    {
-        juce::Graphics g (image);
-        g.setColour (juce::Colours::white);
-        g.fillPath (iconRing());
-        g.fillPath (triangle);
-    }
-    return colourMask (image, colours::white);
+    ScaledCanvas canvas (iconSize, iconSize, scale);
+    canvas.g.setColour (juce::Colours::white);
+    canvas.g.fillPath (iconRing());
+    canvas.g.fillPath (triangle);
+    return colourMask (canvas.image, colours::white);
 }
 
-RgbaPixels helpIcon()
+RgbaPixels helpIcon (int scale)
 {
     const auto font = fontWithCapHeight (Fonts::Face::sansBold, 9.6f);
     auto glyph = linePath ("?", font, 0.0f, 0.0f, (float) iconSize, 0.0f, juce::Justification::horizontallyCentred);
@@ -57,24 +53,21 @@ RgbaPixels helpIcon()
     const auto ink = glyph.getBounds();
     glyph.applyTransform (juce::AffineTransform::translation (iconCentre.x - ink.getCentreX(),
                                                               iconCentre.y - 0.2f - ink.getCentreY()));
-    auto image = makeImage (iconSize, iconSize);
-    {
-        juce::Graphics g (image);
-        g.setColour (juce::Colours::white);
-        g.fillPath (iconRing());
-        g.fillPath (glyph);
-    }
-    return colourMask (image, colours::white);
+    ScaledCanvas canvas (iconSize, iconSize, scale);
+    canvas.g.setColour (juce::Colours::white);
+    canvas.g.fillPath (iconRing());
+    canvas.g.fillPath (glyph);
+    return colourMask (canvas.image, colours::white);
 }
 
-juce::Image switchWordMask (const juce::String& word, int width, int height)
+juce::Image switchWordMask (const juce::String& word, int width, int height, int scale)
 {
     // Both switch words share one size and spacing: capitals 9 px tall, their baseline on a whole pixel,
     // centred vertically and horizontally in the picture.
     const auto font = fontWithCapHeight (Fonts::Face::sansBold, 9.0f);
     const float baseline = std::floor ((float) height * 0.5f + 4.5f);
     const auto path = linePath (word, font, 1.3f, 0.0f, (float) width, baseline, juce::Justification::horizontallyCentred);
-    return whiteShape (path, width, height);
+    return whiteShape (path, width, height, scale);
 }
 
 juce::Image histogramIconMask()

@@ -5,14 +5,14 @@
 namespace trevask::resgen
 {
 
-juce::Image knobPicture (float proportion)
+juce::Image knobPicture (float proportion, int scale)
 {
     const float size = (float) knobFrameSize;
     const juce::Point<float> c { size * 0.5f, size * 0.5f };
     const auto angle = knobStartAngle + (knobEndAngle - knobStartAngle) * proportion;
 
-    juce::Image image (juce::Image::ARGB, knobFrameSize, knobFrameSize, true, juce::SoftwareImageType());
-    juce::Graphics g (image);
+    ScaledCanvas canvas (knobFrameSize, knobFrameSize, scale);
+    auto& g = canvas.g;
     g.fillAll (juce::Colours::black);
 
     // Scale: eleven short ticks outside the track, the two ends a little brighter.
@@ -79,16 +79,17 @@ juce::Image knobPicture (float proportion)
     g.setColour (juce::Colour (0xffb8b8c0));
     g.drawLine (juce::Line<float> (polar (c, 17.8f, angle), polar (c, 20.2f, angle)), 1.6f);
 
-    return image;
+    return canvas.image;
 }
 
-RgbaPixels knobFilmStrip()
+RgbaPixels knobFilmStrip (int scale)
 {
-    juce::Image strip (juce::Image::ARGB, knobFrameSize, knobFrameSize * knobFrameCount, true, juce::SoftwareImageType());
+    const auto frameSize = knobFrameSize * scale;
+    juce::Image strip (juce::Image::ARGB, frameSize, frameSize * knobFrameCount, true, juce::SoftwareImageType());
     {
         juce::Graphics g (strip);
         for (int i = 0; i < knobFrameCount; ++i)
-            g.drawImageAt (knobPicture ((float) i / (float) (knobFrameCount - 1)), 0, i * knobFrameSize);
+            g.drawImageAt (knobPicture ((float) i / (float) (knobFrameCount - 1), scale), 0, i * frameSize);
     }
 
     auto pixels = toRgba (strip);

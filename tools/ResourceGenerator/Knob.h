@@ -11,10 +11,11 @@ constexpr float knobStartAngle = -0.75f * juce::MathConstants<float>::pi; // -13
 constexpr float knobEndAngle = 0.75f * juce::MathConstants<float>::pi;    // +135 degrees, the highest value
 
 /** One opaque knob picture for a proportion of the range from 0 (lowest) to 1 (highest). */
-juce::Image knobPicture (float proportion);
+juce::Image knobPicture (float proportion, int scale);
 
 /** The film strip: knobFrameCount pictures of knobFrameSize x knobFrameSize stacked top to bottom,
-    picture i showing proportion i / (knobFrameCount - 1). Opaque. */
-RgbaPixels knobFilmStrip();
+    picture i showing proportion i / (knobFrameCount - 1). Opaque. At scale 2 every picture is
+    128 x 128, drawn from the same geometry. */
+RgbaPixels knobFilmStrip (int scale);
 
 } // namespace trevask::resgen

@@ -7,12 +7,12 @@
 namespace trevask::resgen
 {
 
-RgbaPixels productLogo()
+RgbaPixels productLogo (int scale)
 {
     constexpr int width = 133, height = 38;
-    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    ScaledCanvas canvas (width, height, scale);
     {
-        juce::Graphics g (image);
+        auto& g = canvas.g;
         g.fillAll (juce::Colours::black);
 
         // Product name.
@@ -53,7 +53,7 @@ RgbaPixels productLogo()
         }
     }
 
-    auto pixels = toRgba (image);
+    auto pixels = toRgba (canvas.image);
     for (size_t i = 3; i < pixels.data.size(); i += 4)
         pixels.data[i] = 255;
     return pixels;
@@ -81,10 +81,10 @@ namespace
     }
 }
 
-juce::Image makerLogoMask (int width, int height, float contentLeft, float contentRight)
+juce::Image makerLogoMask (int width, int height, float contentLeft, float contentRight, int pixelDensity)
 {
-    auto image = makeImage (width, height);
-    juce::Graphics g (image);
+    ScaledCanvas canvas (width, height, pixelDensity);
+    auto& g = canvas.g;
     g.setColour (juce::Colours::white);
 
     // Mark and word scale with the picture's height; the word shrinks further if the room is short.
@@ -117,14 +117,14 @@ juce::Image makerLogoMask (int width, int height, float contentLeft, float conte
     glyphs.createPath (word);
     g.fillPath (word);
 
-    return image;
+    return canvas.image;
 }
 
-juce::Image videoLogoMask()
+juce::Image videoLogoMask (int scale)
 {
     constexpr int width = 48, height = 20;
-    auto image = makeImage (width, height);
-    juce::Graphics g (image);
+    ScaledCanvas canvas (width, height, scale);
+    auto& g = canvas.g;
     g.setColour (juce::Colours::white);
 
     // The word, in narrow capitals, set first so the badge and word can be centred together.
@@ -151,7 +151,7 @@ juce::Image videoLogoMask()
     word.createPath (wordPath);
     g.fillPath (wordPath);
 
-    return image;
+    return canvas.image;
 }
 
 } // namespace trevask::resgen

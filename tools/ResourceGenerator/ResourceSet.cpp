@@ -52,6 +52,40 @@ namespace
     }
 }
 
+namespace
+{
+    /** "logo.png" at density 1, "logo@2x.png" at density 2: the names the editor looks for. */
+    juce::String densityFileName (const juce::String& fileName, int scale)
+    {
+        if (scale == 1)
+            return fileName;
+
+        return fileName.upToLastOccurrenceOf (".", false, false) + "@" + juce::String (scale) + "x"
+             + fileName.fromLastOccurrenceOf (".", true, false);
+    }
+
+    juce::String densityAppearance (const juce::String& appearance, int scale)
+    {
+        return scale == 1 ? appearance : "the same at " + juce::String (scale) + "x, drawn from the same code";
+    }
+
+    /** Adds a picture the editor shows at 1x and at 2x, both from one drawing routine. */
+    template <typename Draw>
+    void addBothDensities (std::vector<GeneratedFile>& files, const juce::String& fileName, PngColourType type,
+                           const juce::String& appearance, Draw&& draw, const char* formatOverride = nullptr)
+    {
+        for (const auto scale : { 1, 2 })
+        {
+            auto file = pngFile (densityFileName (fileName, scale), draw (scale), type, densityAppearance (appearance, scale));
+
+            if (formatOverride != nullptr)
+                file.format = formatOverride;
+
+            files.push_back (std::move (file));
+        }
+    }
+}
+
 GeneratedResources generateResources()
 {
     GeneratedResources result;
@@ -59,28 +93,28 @@ GeneratedResources generateResources()
     const auto rgba = PngColourType::rgba;
     const auto greyAlpha = PngColourType::greyAlpha;
 
-    files.push_back (pngFile ("arrow-left-30.png", presetArrowIcon (false), rgba,
-                              "white left-pointing triangle in a white ring (previous preset)"));
-    files.push_back (pngFile ("arrow-right-30.png", presetArrowIcon (true), rgba,
-                              "the same pointing right (next preset)"));
+    addBothDensities (files, "arrow-left-30.png", rgba, "white left-pointing triangle in a white ring (previous preset)",
+                      [] (int scale) { return presetArrowIcon (false, scale); });
+    addBothDensities (files, "arrow-right-30.png", rgba, "the same pointing right (next preset)",
+                      [] (int scale) { return presetArrowIcon (true, scale); });
 
-    const auto bypassMask = switchWordMask ("BYPASS", 60, 19);
-    files.push_back (pngFile ("bypass-red.png", colourMask (bypassMask, colours::red), rgba,
-                              "BYPASS in #FF3366 (effect bypassed); same alpha mask as the white one"));
-    files.push_back (pngFile ("bypass-white.png", colourMask (bypassMask, colours::white), rgba,
-                              "BYPASS in white (effect active)"));
+    addBothDensities (files, "bypass-red.png", rgba, "BYPASS in #FF3366 (effect bypassed); same alpha mask as the white one",
+                      [] (int scale) { return colourMask (switchWordMask ("BYPASS", 60, 19, scale), colours::red); });
+    addBothDensities (files, "bypass-white.png", rgba, "BYPASS in white (effect active)",
+                      [] (int scale) { return colourMask (switchWordMask ("BYPASS", 60, 19, scale), colours::white); });
 
-    files.push_back (pngFile ("help-20.png", helpIcon(), rgba, "white question mark in a white ring (help button)"));
+    addBothDensities (files, "help-20.png", rgba, "white question mark in a white ring (help button)",
+                      [] (int scale) { return helpIcon (scale); });
 
-    auto logo = pngFile ("logo.png", productLogo(), rgba,
-                         "TREVASK in white over PING PONG in grey between fading hairlines, on black (product logo)");
-    logo.format = "PNG, RGBA, opaque";
-    files.push_back (std::move (logo));
+    addBothDensities (files, "logo.png", rgba,
+                      "TREVASK in white over PING PONG in grey between fading hairlines, on black (product logo)",
+                      [] (int scale) { return productLogo (scale); }, "PNG, RGBA, opaque");
 
-    files.push_back (pngFile ("nolvane-white.png", greyMask (makerLogoMask (85, 20, 3.0f, 82.0f), 255), greyAlpha,
+    files.push_back (pngFile ("nolvane-white.png", greyMask (makerLogoMask (85, 20, 3.0f, 82.0f, 1), 255), greyAlpha,
                               "the maker's mark (a wave in a ring) and the word nolvane, white (not used)"));
-    files.push_back (pngFile ("Nolvane2.png", greyMask (makerLogoMask (100, 30, 9.0f, 88.0f), 255), greyAlpha,
-                              "the same, larger, kept clear of the window edge and the tempo text (maker's-site link)"));
+    addBothDensities (files, "Nolvane2.png", greyAlpha,
+                      "the same, larger, kept clear of the window edge and the tempo text (maker's-site link)",
+                      [] (int scale) { return greyMask (makerLogoMask (100, 30, 9.0f, 88.0f, scale), 255); });
 
     {
         result.animation = phaserAnimation();
@@ -94,35 +128,35 @@ GeneratedResources generateResources()
         files.push_back (std::move (gif));
     }
 
-    auto strip = pngFile ("phaser.png", knobFilmStrip(), rgba,
-                          "31 knob pictures of 64 x 64, pointer from -135 to +135 degrees, dark grey knob with a red value arc on black");
-    strip.format = "PNG, RGBA, opaque";
-    files.push_back (std::move (strip));
+    addBothDensities (files, "phaser.png", rgba,
+                      "31 knob pictures of 64 x 64, pointer from -135 to +135 degrees, dark grey knob with a red value arc on black",
+                      [] (int scale) { return knobFilmStrip (scale); }, "PNG, RGBA, opaque");
 
     const auto histogramMask = histogramIconMask();
     files.push_back (pngFile ("red-20-histo-icon.png", colourMask (histogramMask, colours::red), rgba,
                               "histogram bars in a ring, #FF3366 (not used)"));
 
-    const auto syncMask = switchWordMask ("SYNC", 45, 19);
-    files.push_back (pngFile ("sync-red.png", colourMask (syncMask, colours::red), rgba,
-                              "SYNC in #FF3366 (tempo sync on); same alpha mask as the white one"));
-    files.push_back (pngFile ("sync-white.png", colourMask (syncMask, colours::white), rgba,
-                              "SYNC in white (tempo sync off)"));
+    addBothDensities (files, "sync-red.png", rgba, "SYNC in #FF3366 (tempo sync on); same alpha mask as the white one",
+                      [] (int scale) { return colourMask (switchWordMask ("SYNC", 45, 19, scale), colours::red); });
+    addBothDensities (files, "sync-white.png", rgba, "SYNC in white (tempo sync off)",
+                      [] (int scale) { return colourMask (switchWordMask ("SYNC", 45, 19, scale), colours::white); });
 
-    files.push_back (pngFile ("Trevask Filler.png", helpFiller (170), rgba,
-                              "black at alpha 204, straight top edge, softened sides and bottom (strip under the help)"));
+    addBothDensities (files, "Trevask Filler.png", rgba,
+                      "black at alpha 204, straight top edge, softened sides and bottom (strip under the help)",
+                      [] (int scale) { return helpFiller (170, scale); });
 
-    auto help = helpOverlay (result.error);
-    files.push_back (pngFile ("Trevask Help.png", help, rgba,
-                              "black at alpha 204 with rounded corners; white and grey text explaining every control (help overlay)"));
+    auto& error = result.error;
+    addBothDensities (files, "Trevask Help.png", rgba,
+                      "black at alpha 204 with rounded corners; white and grey text explaining every control (help overlay)",
+                      [&error] (int scale) { return helpOverlay (error, scale); });
 
     files.push_back (pngFile ("white-20-histo-icon.png", colourMask (histogramMask, colours::white), rgba,
                               "the same histogram icon in white (not used)"));
-    files.push_back (pngFile ("you-tube-BW.png", greyMask (videoLogoMask(), colours::lightGrey.getRed()), greyAlpha,
-                              "light grey play badge and the word VIDEO (video link)"));
+    addBothDensities (files, "you-tube-BW.png", greyAlpha, "light grey play badge and the word VIDEO (video link)",
+                      [] (int scale) { return greyMask (videoLogoMask (scale), colours::lightGrey.getRed()); });
 
-    files.push_back (pngFile ("au/Trevask Filler.png", helpFiller (230), rgba,
-                              "the Audio Unit build's 230 x 40 filler, same style"));
+    addBothDensities (files, "au/Trevask Filler.png", rgba, "the Audio Unit build's 230 x 40 filler, same style",
+                      [] (int scale) { return helpFiller (230, scale); });
 
     return result;
 }

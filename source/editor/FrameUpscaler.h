@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+/** Doubles a picture's size with bilinear interpolation, as the renderer's own resampling does for
+    a 2× transform, but in one pass with fixed weights (9, 3, 3, 1 sixteenths) into a buffer kept
+    from call to call. The animation draws each new frame once at 2× this way and then copies it
+    pixel for pixel, instead of having the renderer resample it through a general transform. */
+class FrameUpscaler
+{
+public:
+    /** The picture at twice its size; valid until the next call. ARGB or RGB pictures only. */
+    juce::Image upscale (const juce::Image& picture);
+
+private:
+    juce::Image buffer;
+    std::vector<juce::uint16> blendedRow;
+    std::vector<juce::uint8> leaningLeftRow, leaningRightRow;
+};

@@ -1,0 +1,81 @@
+#include "FrameUpscaler.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    /** Soft shapes with transparent, half-transparent and opaque parts, like the animation's frames. */
+    juce::Image makeFrame (juce::Image::PixelFormat format)
+    {
+        juce::Image frame (format, 41, 29, true, juce::SoftwareImageType());
+        juce::Graphics g (frame);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xffff3366), 0.0f, 0.0f, juce::Colour (0x402040ff), 41.0f, 29.0f, true));
+        g.fillEllipse (3.0f, 2.0f, 35.0f, 24.0f);
+        g.setColour (juce::Colours::white.withAlpha (0.7f));
+        g.drawLine (0.0f, 28.0f, 40.0f, 0.0f, 2.5f);
+        return frame;
+    }
+
+    /** The renderer's own 2x drawing of the frame, which the upscaler must reproduce. */
+    juce::Image drawnByTheRenderer (const juce::Image& frame)
+    {
+        juce::Image out (juce::Image::ARGB, frame.getWidth() * 2, frame.getHeight() * 2, true, juce::SoftwareImageType());
+        juce::Graphics g (out);
+        g.drawImageTransformed (frame, juce::AffineTransform::scale (2.0f));
+        return out;
+    }
+
+    juce::Image drawnFromTheUpscaler (FrameUpscaler& upscaler, const juce::Image& frame)
+    {
+        juce::Image out (juce::Image::ARGB, frame.getWidth() * 2, frame.getHeight() * 2, true, juce::SoftwareImageType());
+        juce::Graphics g (out);
+        g.drawImageAt (upscaler.upscale (frame), 0, 0);
+        return out;
+    }
+}
+
+TEST (FrameUpscaler, DoublesAPictureAsTheRenderersOwnResamplingDoes)
+{
+    FrameUpscaler upscaler;
+
+    for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+    {
+        const auto frame = makeFrame (format);
+        const auto expected = drawnByTheRenderer (frame);
+        const auto actual = drawnFromTheUpscaler (upscaler, frame);
+        ASSERT_EQ (upscaler.upscale (frame).getWidth(), 82);
+        ASSERT_EQ (upscaler.upscale (frame).getHeight(), 58);
+
+        // Inside, where both interpolate between four pixels; the renderer treats the outermost
+        // half-pixel its own way, so the border row and column are left out.
+        int largest = 0;
+        for (int y = 1; y < expected.getHeight() - 1; ++y)
+        {
+            for (int x = 1; x < expected.getWidth() - 1; ++x)
+            {
+                const auto a = expected.getPixelAt (x, y), b = actual.getPixelAt (x, y);
+                largest = std::max ({ largest, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                      std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()) });
+            }
+        }
+
+        EXPECT_LE (largest, 3) << (format == juce::Image::ARGB ? "ARGB" : "RGB");
+    }
+}
+
+TEST (FrameUpscaler, ASmallerFrameAfterALargerOneLeavesNoTrace)
+{
+    FrameUpscaler upscaler;
+    juce::Image large (juce::Image::ARGB, 30, 30, true, juce::SoftwareImageType());
+    large.clear (large.getBounds(), juce::Colours::red);
+    upscaler.upscale (large);
+
+    juce::Image small (juce::Image::ARGB, 10, 8, true, juce::SoftwareImageType());
+    small.clear (small.getBounds(), juce::Colours::blue);
+    const auto doubled = upscaler.upscale (small);
+
+    ASSERT_EQ (doubled.getBounds(), juce::Rectangle<int> (0, 0, 20, 16));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ (doubled.getPixelAt (x, y), juce::Colour (juce::Colours::blue)) << x << ", " << y;
+}
