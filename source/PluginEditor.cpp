@@ -188,7 +188,7 @@ void PingPongDelayAudioProcessorEditor::addKnob (FilmStripKnob& knob, double min
     knob.setRange (minimum, maximum, interval);
 
     // A double-click goes back to the parameter's own default, the value a fresh instance starts with.
-    knob.setDoubleClickReturnValue (true, findParameterSpec (parameterId)->defaultValue);
+    knob.setDoubleClickReturnValue (true, findParameterRow (parameterId)->defaultValue);
     addAndMakeVisible (knob);
 }
 
@@ -691,8 +691,8 @@ void PingPongDelayAudioProcessorEditor::commitValueEntry()
         return;
 
     const auto& caption = knobCaptions[(size_t) valueEntryCaption];
-    const auto* spec = findParameterSpec (caption.parameterId);
-    const auto typed = ParameterText::parse (spec->unit, valueEntry->getText());
+    const auto* row = findParameterRow (caption.parameterId);
+    const auto typed = ParameterText::parse (row->unit, valueEntry->getText());
 
     if (typed.has_value())
     {

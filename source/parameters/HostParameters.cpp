@@ -28,11 +28,11 @@ namespace
 
 // An explicit range with no interval: the framework's five-argument shortcut would snap values to
 // steps of 0.01, and a saved 0.4 would come back as 0.3999999761581421.
-UnitFloatParameter::UnitFloatParameter (const ParameterSpec& spec)
-    : juce::AudioParameterFloat (juce::ParameterID { spec.id, 0 }, spec.name,
-                                 juce::NormalisableRange<float> (spec.minimum, spec.maximum), spec.defaultValue,
-                                 floatAttributes (spec.unit)),
-      unit (spec.unit)
+UnitFloatParameter::UnitFloatParameter (const ParameterRow& row)
+    : juce::AudioParameterFloat (juce::ParameterID { row.id, 0 }, row.name,
+                                 juce::NormalisableRange<float> (row.minimum, row.maximum), row.defaultValue,
+                                 floatAttributes (row.unit)),
+      unit (row.unit)
 {
 }
 
@@ -44,11 +44,11 @@ float UnitFloatParameter::getValueForText (const juce::String& text) const
     return convertTo0to1 (get());
 }
 
-UnitIntParameter::UnitIntParameter (const ParameterSpec& spec)
-    : juce::AudioParameterInt (juce::ParameterID { spec.id, 0 }, spec.name,
-                               (int) spec.minimum, (int) spec.maximum, (int) spec.defaultValue,
-                               intAttributes (spec.unit)),
-      unit (spec.unit)
+UnitIntParameter::UnitIntParameter (const ParameterRow& row)
+    : juce::AudioParameterInt (juce::ParameterID { row.id, 0 }, row.name,
+                               (int) row.minimum, (int) row.maximum, (int) row.defaultValue,
+                               intAttributes (row.unit)),
+      unit (row.unit)
 {
 }
 
@@ -64,12 +64,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    for (const auto& spec : parameterTable)
+    for (const auto& row : parameterTable)
     {
-        if (spec.isInteger)
-            layout.add (std::make_unique<UnitIntParameter> (spec));
+        if (row.isInteger)
+            layout.add (std::make_unique<UnitIntParameter> (row));
         else
-            layout.add (std::make_unique<UnitFloatParameter> (spec));
+            layout.add (std::make_unique<UnitFloatParameter> (row));
     }
 
     return layout;

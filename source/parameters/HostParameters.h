@@ -9,7 +9,7 @@
 class UnitFloatParameter  : public juce::AudioParameterFloat
 {
 public:
-    explicit UnitFloatParameter (const ParameterSpec& spec);
+    explicit UnitFloatParameter (const ParameterRow& row);
 
 private:
     float getValueForText (const juce::String& text) const override;
@@ -21,7 +21,7 @@ private:
 class UnitIntParameter  : public juce::AudioParameterInt
 {
 public:
-    explicit UnitIntParameter (const ParameterSpec& spec);
+    explicit UnitIntParameter (const ParameterRow& row);
 
 private:
     float getValueForText (const juce::String& text) const override;

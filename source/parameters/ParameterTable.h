@@ -3,12 +3,13 @@
 #include "ParameterIDs.h"
 
 #include <array>
+#include <string_view>
 
 /** How a parameter's value reads in a host: the unit of its text. */
 enum class ParameterUnit { seconds, percent, plain, hertz, onOff, presetName };
 
 /** One host parameter: everything a host, a saved project and the tools know about it. */
-struct ParameterSpec
+struct ParameterRow
 {
     const char* id;
     const char* name;
@@ -19,7 +20,7 @@ struct ParameterSpec
 
 /** The nine parameters in the order hosts list them. Saved projects and automation refer to the
     IDs, and a host's parameter indices follow this order, so neither may change. */
-inline constexpr std::array<ParameterSpec, 9> parameterTable
+inline constexpr std::array<ParameterRow, 9> parameterTable
 {{
     { ParameterIDs::balance,   "Balance",   0.0f, 1.0f,  1.0f, false, ParameterUnit::plain },
     { ParameterIDs::delay,     "Delay",     0.0f, 2.0f,  0.4f, false, ParameterUnit::seconds },
@@ -33,19 +34,11 @@ inline constexpr std::array<ParameterSpec, 9> parameterTable
 }};
 
 /** The row for an ID, or nullptr. */
-constexpr const ParameterSpec* findParameterSpec (const char* id) noexcept
+constexpr const ParameterRow* findParameterRow (std::string_view id) noexcept
 {
-    for (const auto& spec : parameterTable)
-    {
-        auto a = spec.id;
-        auto b = id;
-
-        while (*a != 0 && *a == *b)
-            ++a, ++b;
-
-        if (*a == *b)
-            return &spec;
-    }
+    for (const auto& row : parameterTable)
+        if (id == row.id)
+            return &row;
 
     return nullptr;
 }

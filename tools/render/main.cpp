@@ -11,8 +11,8 @@ namespace
 
     std::optional<juce::Range<float>> parameterRange (const juce::String& id)
     {
-        if (const auto* spec = findParameterSpec (id.toRawUTF8()))
-            return juce::Range<float> (spec->minimum, spec->maximum);
+        if (const auto* row = findParameterRow (id.toRawUTF8()))
+            return juce::Range<float> (row->minimum, row->maximum);
 
         return std::nullopt;
     }
