@@ -2,6 +2,7 @@
 // filters themselves.
 
 #include "PingPongEngine.h"
+#include "ToneFilterPair.h"
 #include "ToneSweep.h"
 
 #include <algorithm>
@@ -46,12 +47,14 @@ namespace
     }
 
     // k * level + (1 - k) * magnitude, with k the rise or the fall coefficient. Both candidates
-    // are computed and one kept, which takes the comparison off the follower's dependency chain.
-    inline float followEnvelope (float level, float magnitude, float rise, float fall) noexcept
+    // are computed and one kept by a mask, which takes the comparison off the follower's
+    // dependency chain and leaves no branch to mispredict where the input is noise.
+    inline FloatLanes followEnvelope (FloatLanes level, FloatLanes magnitude, FloatLanes rise, FloatLanes fall) noexcept
     {
-        const auto rising = rise * level + (1.0f - rise) * magnitude;
-        const auto falling = fall * level + (1.0f - fall) * magnitude;
-        return magnitude > level ? rising : falling;
+        const auto one = FloatLanes::all (1.0f);
+        const auto rising = rise * level + (one - rise) * magnitude;
+        const auto falling = fall * level + (one - fall) * magnitude;
+        return FloatLanes::select (FloatLanes::greaterThan (magnitude, level), rising, falling);
     }
 
     // Stereo splits the input between the lines by the balance; mono takes it whole (times one, exactly).
@@ -71,7 +74,9 @@ namespace
 /** The follower's level and the LFO's phase as a run's reading carries them from sample to sample. */
 struct PingPongEngine::Follower
 {
-    float level, phase, phaseIncrement, rise, fall;
+    FloatLanes level;   // the same in every lane
+    float phase, phaseIncrement;
+    FloatLanes rise, fall;
 };
 
 /** Scratch for one run of samples, on the audio thread's stack. */
@@ -82,7 +87,7 @@ struct PingPongEngine::SampleRun
 
     void keepStateAfterReading (const Follower& follower) noexcept
     {
-        envelopeLevelAfter = follower.level;
+        envelopeLevelAfter = follower.level.lane0();
         lfoPhaseAfter = follower.phase;
     }
 
@@ -185,7 +190,8 @@ void PingPongEngine::process (float* const* channels, int numChannels, int numSa
 
 void PingPongEngine::advanceModulation (float leftWet, float lfo, float frequency) noexcept
 {
-    envelopeLevel = followEnvelope (envelopeLevel, std::abs (leftWet), riseCoefficient, fallCoefficient);
+    envelopeLevel = followEnvelope (FloatLanes::all (envelopeLevel), FloatLanes::all (std::abs (leftWet)),
+                                    FloatLanes::all (riseCoefficient), FloatLanes::all (fallCoefficient)).lane0();
 
     const auto sine = 0.5f + 0.5f * FastMath::sinOfTurn (ToneSweep::lfoTwoPi * lfoPhase);
     filterFrequency = ToneSweep::centreFrequency (sine, envelopeLevel, lfo);
@@ -365,8 +371,8 @@ inline void PingPongEngine::readSample (SampleRun& run, const float* const* line
     }
 
     // The follower listens to the left line.
-    follower.level = followEnvelope (follower.level, std::abs (run.wet[0][j]), follower.rise, follower.fall);
-    run.envelope[j] = follower.level;
+    follower.level = followEnvelope (follower.level, FloatLanes::all (run.wet[0][j]).magnitude(), follower.rise, follower.fall);
+    follower.level.storeLane0 (&run.envelope[j]);
     run.lfoArgument[j] = ToneSweep::lfoTwoPi * follower.phase;
     follower.phase = advancePhase (follower.phase, follower.phaseIncrement);
 }
@@ -374,7 +380,8 @@ inline void PingPongEngine::readSample (SampleRun& run, const float* const* line
 PingPongEngine::Follower PingPongEngine::followerFrom (float level, float phase,
                                                                                 const BlockSettings& settings) const noexcept
 {
-    return { level, phase, inverseSampleRate * settings.frequency, riseCoefficient, fallCoefficient };
+    return { FloatLanes::all (level), phase, inverseSampleRate * settings.frequency,
+             FloatLanes::all (riseCoefficient), FloatLanes::all (fallCoefficient) };
 }
 
 template <int numChannels>
@@ -417,16 +424,20 @@ bool PingPongEngine::designRun (SampleRun& run, const BlockSettings& settings) n
 template <int numChannels>
 void PingPongEngine::filterRun (SampleRun& run, SampleRun* runToRead, const BlockSettings& settings) noexcept
 {
-    // Local copies keep the filters' state in registers; the channels' two recursions interleave.
-    std::array<ToneFilter, (size_t) numChannels> local;
-    std::copy_n (filters.begin(), (size_t) numChannels, local.begin());
+    // Both channels' states stay in one register for the run (in mono the second lane repeats
+    // the first and is dropped).
+    ToneFilterPair pair (filters[0], filters[numChannels - 1]);
 
     const auto filterSample = [&] (int j)
     {
         // The design rounds b1 to 0 and b2 to -b0 exactly. A wet sample that overflowed leaves
         // this form and the general one both non-finite, until the block's overflow recovery.
-        for (int channel = 0; channel < numChannels; ++channel)
-            run.filtered[channel][j] = local[(size_t) channel].processBandPassSample (run.wet[channel][j], run.b0[j], run.a1[j], run.a2[j]);
+        const auto out = pair.process (FloatLanes::pairFrom (&run.wet[0][j], &run.wet[numChannels - 1][j]),
+                                       run.b0[j], run.a1[j], run.a2[j]);
+        out.storeLane0 (&run.filtered[0][j]);
+
+        if constexpr (numChannels == 2)
+            out.storeLane1 (&run.filtered[1][j]);
     };
 
     int j = 0;
@@ -453,7 +464,7 @@ void PingPongEngine::filterRun (SampleRun& run, SampleRun* runToRead, const Bloc
     for (; j < run.count; ++j)
         filterSample (j);
 
-    std::copy (local.begin(), local.end(), filters.begin());
+    pair.storeTo (filters[0], numChannels == 2 ? &filters[1] : nullptr);
 
     for (int channel = 0; channel < numChannels; ++channel)
     {

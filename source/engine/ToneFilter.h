@@ -16,34 +16,19 @@ struct ToneFilter
     float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     float v1 = 0.0f, v2 = 0.0f;
 
+    static constexpr float snapThreshold = 1.0e-8f;
+
     void reset() noexcept  { v1 = v2 = 0.0f; }
 
     float processSample (float in) noexcept
     {
         auto out = b0 * in + v1;
 
-        if (! (out < -1.0e-8f || out > 1.0e-8f))
+        if (! (out < -snapThreshold || out > snapThreshold))
             out = 0.0f;
 
         v1 = b1 * in - a1 * out + v2;
         v2 = b2 * in - a2 * out;
-        return out;
-    }
-
-    /** The same with coefficients given for this sample alone, for a band-pass (b1 = 0,
-        b2 = -b0) fed a finite sample, as a run of the swept filter uses it. Then b1 * in is a zero
-        that drops out of v1 exactly (outputs equal bit for bit: only the sign of a zero state
-        can differ, and the snap to zero erases it), which takes an operation off the chain
-        that each sample waits for. */
-    float processBandPassSample (float in, float c0, float d1, float d2) noexcept
-    {
-        auto out = c0 * in + v1;
-
-        if (! (out < -1.0e-8f || out > 1.0e-8f))
-            out = 0.0f;
-
-        v1 = v2 - d1 * out;
-        v2 = -c0 * in - d2 * out;
         return out;
     }
 

@@ -1,0 +1,199 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined (__SSE2__) || defined (_M_X64) || (defined (_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+ #define TREVASK_FLOAT_LANES_SSE2 1
+#else
+ #define TREVASK_FLOAT_LANES_SSE2 0
+#endif
+
+/** Four floats stepped together, each lane rounded exactly as the same scalar operation would
+    round it. It serves the recursions that every sample waits for (the two tone filters, the
+    follower): both filters' lanes share one set of instructions, and a choice between two values
+    becomes a mask rather than a branch. Those choices follow the signal (an output's sign, a
+    follower rising or falling), which on noise is as good as random, so a branch would be
+    mispredicted about every other sample; and a float kept in a vector register never takes the
+    round trip through an integer register that a scalar bit trick costs.
+
+    SSE2 where the target has it (every x86-64), plain arrays elsewhere with the same results. */
+class FloatLanes
+{
+public:
+    /** a in lane 0, b in lane 1, zeros above. */
+    static FloatLanes pair (float a, float b) noexcept
+    {
+       #if TREVASK_FLOAT_LANES_SSE2
+        return FloatLanes (_mm_unpacklo_ps (_mm_set_ss (a), _mm_set_ss (b)));
+       #else
+        return FloatLanes ({ a, b, 0.0f, 0.0f });
+       #endif
+    }
+
+    /** *a in lane 0 and *b in lane 1, loaded straight from memory. */
+    static FloatLanes pairFrom (const float* a, const float* b) noexcept
+    {
+       #if TREVASK_FLOAT_LANES_SSE2
+        return FloatLanes (_mm_unpacklo_ps (_mm_load_ss (a), _mm_load_ss (b)));
+       #else
+        return pair (*a, *b);
+       #endif
+    }
+
+    /** value in every lane. */
+    static FloatLanes all (float value) noexcept
+    {
+       #if TREVASK_FLOAT_LANES_SSE2
+        return FloatLanes (_mm_set1_ps (value));
+       #else
+        return FloatLanes ({ value, value, value, value });
+       #endif
+    }
+
+    float lane0() const noexcept
+    {
+       #if TREVASK_FLOAT_LANES_SSE2
+        return _mm_cvtss_f32 (v);
+       #else
+        return v[0];
+       #endif
+    }
+
+    float lane1() const noexcept
+    {
+       #if TREVASK_FLOAT_LANES_SSE2
+        return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
+       #else
+        return v[1];
+       #endif
+    }
+
+    void storeLane0 (float* destination) const noexcept
+    {
+       #if TREVASK_FLOAT_LANES_SSE2
+        _mm_store_ss (destination, v);
+       #else
+        *destination = v[0];
+       #endif
+    }
+
+    void storeLane1 (float* destination) const noexcept   { *destination = lane1(); }
+
+    friend FloatLanes operator+ (FloatLanes a, FloatLanes b) noexcept   { return combine (a, b, Operation::add); }
+    friend FloatLanes operator- (FloatLanes a, FloatLanes b) noexcept   { return combine (a, b, Operation::subtract); }
+    friend FloatLanes operator* (FloatLanes a, FloatLanes b) noexcept   { return combine (a, b, Operation::multiply); }
+
+    /** -a, exactly: the sign flipped. */
+    FloatLanes operator-() const noexcept   { return combine (*this, all (-0.0f), Operation::bitwiseXor); }
+
+    /** All bits set in each lane where a > b (false for NaN), clear elsewhere. */
+    static FloatLanes greaterThan (FloatLanes a, FloatLanes b) noexcept
+    {
+       #if TREVASK_FLOAT_LANES_SSE2
+        return FloatLanes (_mm_cmpgt_ps (a.v, b.v));
+       #else
+        FloatLanes mask;
+
+        for (int lane = 0; lane < 4; ++lane)
+            mask.v[lane] = fromBits (a.v[lane] > b.v[lane] ? ~0u : 0u);
+
+        return mask;
+       #endif
+    }
+
+    /** |a| in each lane (NaN stays NaN). */
+    FloatLanes magnitude() const noexcept   { return combine (all (-0.0f), *this, Operation::bitwiseAndNot); }
+
+    /** Each lane of ifSet where mask is set, of ifClear where it is clear. */
+    static FloatLanes select (FloatLanes mask, FloatLanes ifSet, FloatLanes ifClear) noexcept
+    {
+        return combine (combine (mask, ifSet, Operation::bitwiseAnd), combine (mask, ifClear, Operation::bitwiseAndNot),
+                        Operation::bitwiseOr);
+    }
+
+    /** Each lane where mask is set, +0 where it is clear. */
+    static FloatLanes keepWhere (FloatLanes mask, FloatLanes value) noexcept
+    {
+        return combine (mask, value, Operation::bitwiseAnd);
+    }
+
+private:
+   #if TREVASK_FLOAT_LANES_SSE2
+    using Storage = __m128;
+   #else
+    struct Storage
+    {
+        float& operator[] (int lane) noexcept              { return lanes[lane]; }
+        const float& operator[] (int lane) const noexcept  { return lanes[lane]; }
+        float lanes[4];
+    };
+   #endif
+
+    FloatLanes() = default;
+    explicit FloatLanes (Storage storage) noexcept : v (storage) {}
+
+    enum class Operation { add, subtract, multiply, bitwiseAnd, bitwiseAndNot, bitwiseOr, bitwiseXor };
+
+    // bitwiseAndNot is ~a & b, as the instruction has it.
+    static FloatLanes combine (FloatLanes a, FloatLanes b, Operation operation) noexcept
+    {
+       #if TREVASK_FLOAT_LANES_SSE2
+        switch (operation)
+        {
+            case Operation::add:            return FloatLanes (_mm_add_ps (a.v, b.v));
+            case Operation::subtract:       return FloatLanes (_mm_sub_ps (a.v, b.v));
+            case Operation::multiply:       return FloatLanes (_mm_mul_ps (a.v, b.v));
+            case Operation::bitwiseAnd:     return FloatLanes (_mm_and_ps (a.v, b.v));
+            case Operation::bitwiseAndNot:  return FloatLanes (_mm_andnot_ps (a.v, b.v));
+            case Operation::bitwiseOr:      return FloatLanes (_mm_or_ps (a.v, b.v));
+            case Operation::bitwiseXor:     return FloatLanes (_mm_xor_ps (a.v, b.v));
+        }
+
+        return a;
+       #else
+        FloatLanes result;
+
+        for (int lane = 0; lane < 4; ++lane)
+            result.v[lane] = combineLane (a.v[lane], b.v[lane], operation);
+
+        return result;
+       #endif
+    }
+
+   #if ! TREVASK_FLOAT_LANES_SSE2
+    static std::uint32_t bitsOf (float value) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &value, sizeof (bits));
+        return bits;
+    }
+
+    static float fromBits (std::uint32_t bits) noexcept
+    {
+        float value;
+        std::memcpy (&value, &bits, sizeof (value));
+        return value;
+    }
+
+    static float combineLane (float a, float b, Operation operation) noexcept
+    {
+        switch (operation)
+        {
+            case Operation::add:            return a + b;
+            case Operation::subtract:       return a - b;
+            case Operation::multiply:       return a * b;
+            case Operation::bitwiseAnd:     return fromBits (bitsOf (a) & bitsOf (b));
+            case Operation::bitwiseAndNot:  return fromBits (~bitsOf (a) & bitsOf (b));
+            case Operation::bitwiseOr:      return fromBits (bitsOf (a) | bitsOf (b));
+            case Operation::bitwiseXor:     return fromBits (bitsOf (a) ^ bitsOf (b));
+        }
+
+        return a;
+    }
+   #endif
+
+    Storage v;
+};
