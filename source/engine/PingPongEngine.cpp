@@ -2,6 +2,7 @@
 // filters themselves.
 
 #include "PingPongEngine.h"
+#include "InstructionSets.h"
 #include "ToneFilterPair.h"
 #include "ToneSweep.h"
 
@@ -83,6 +84,7 @@ struct PingPongEngine::Follower
 struct PingPongEngine::SampleRun
 {
     int count = 0;
+    bool readsAreContiguous = false;   // index[j] is index[0] + j and next[j] is index[j] + 1 throughout
     float envelopeLevelAfter = 0.0f, lfoPhaseAfter = 0.0f;
 
     void keepStateAfterReading (const Follower& follower) noexcept
@@ -104,6 +106,32 @@ struct PingPongEngine::SampleRun
     alignas (32) float b0[runLength];
     alignas (32) float a1[runLength];
     alignas (32) float a2[runLength];
+};
+
+/** The run path compiled once per instruction set (see InstructionSets.h); every stage of a run
+    is inlined into each, the sample-by-sample path is shared. */
+struct PingPongEngine::RunPaths
+{
+    template <int numChannels>
+    static void process (PingPongEngine& engine, float* const* io, int numSamples, const BlockSettings& settings,
+                         float delaySamples) noexcept
+    {
+       #if TREVASK_HAS_AVX2_VARIANT
+        if (engine.useAvx2)
+            return withAvx2<numChannels> (engine, io, numSamples, settings, delaySamples);
+       #endif
+
+        engine.processRuns<numChannels> (io, numSamples, settings, delaySamples);
+    }
+
+   #if TREVASK_HAS_AVX2_VARIANT
+    template <int numChannels>
+    TREVASK_AVX2_VARIANT static void withAvx2 (PingPongEngine& engine, float* const* io, int numSamples,
+                                               const BlockSettings& settings, float delaySamples) noexcept
+    {
+        engine.processRuns<numChannels> (io, numSamples, settings, delaySamples);
+    }
+   #endif
 };
 
 //==============================================================================
@@ -180,9 +208,14 @@ void PingPongEngine::process (float* const* channels, int numChannels, int numSa
         return;
 
     if (linesUsed >= 2)
-        processRuns<2> (channels, numSamples, settings, delaySamples);
+        RunPaths::process<2> (*this, channels, numSamples, settings, delaySamples);
     else
-        processRuns<1> (channels, numSamples, settings, delaySamples);
+        RunPaths::process<1> (*this, channels, numSamples, settings, delaySamples);
+}
+
+void PingPongEngine::restrictToBaselineInstructions (bool shouldRestrict) noexcept
+{
+    useAvx2 = InstructionSets::hasAvx2() && ! shouldRestrict;
 }
 
 //==============================================================================
@@ -267,7 +300,7 @@ void PingPongEngine::processSamples (float* const* buffer, int start, int count,
 // changes nothing and is handed to the sample-by-sample path.
 
 template <int numChannels>
-void PingPongEngine::processRuns (float* const* buffer, int numSamples, const BlockSettings& settings, float delaySamples) noexcept
+TREVASK_ALWAYS_INLINE void PingPongEngine::processRuns (float* const* buffer, int numSamples, const BlockSettings& settings, float delaySamples) noexcept
 {
     // A run is read while the run before it is filtered, before that one writes: a delay longer
     // than two runs keeps every read clear of those writes.
@@ -291,7 +324,7 @@ void PingPongEngine::processRuns (float* const* buffer, int numSamples, const Bl
             currentIsRead = findReadPositions (*current, count, delayWritePosition, delaySamples);
 
             if (currentIsRead)
-                readRun<numChannels> (*current, buffer, start, settings, envelopeLevel, lfoPhase);
+                readRun<numChannels> (*current, buffer, start, settings);
         }
 
         if (! (currentIsRead && designRun (*current, settings)))
@@ -308,7 +341,10 @@ void PingPongEngine::processRuns (float* const* buffer, int numSamples, const Bl
                                   && findReadPositions (*next, std::min (runLength, numSamples - nextStart), nextWrite, delaySamples);
 
         if (nextIsRead)
+        {
             readDry<numChannels> (*next, buffer, nextStart, settings);
+            readWet<numChannels> (*next, settings);
+        }
 
         filterRun<numChannels> (*current, nextIsRead ? next : nullptr, settings);
         writeRun<numChannels> (*current, buffer, start, settings.feedback);
@@ -319,7 +355,7 @@ void PingPongEngine::processRuns (float* const* buffer, int numSamples, const Bl
     }
 }
 
-bool PingPongEngine::findReadPositions (SampleRun& run, int count, int firstWrite, float delaySamples) const noexcept
+TREVASK_ALWAYS_INLINE bool PingPongEngine::findReadPositions (SampleRun& run, int count, int firstWrite, float delaySamples) const noexcept
 {
     const auto length = delayBufferLength;
     const auto lengthAsFloat = (float) length;
@@ -339,11 +375,19 @@ bool PingPongEngine::findReadPositions (SampleRun& run, int count, int firstWrit
         readsMeetingTheWrite += r == w ? 1 : 0;
     }
 
+    // The float read position can round one step short or long next to an integer, and the read
+    // wraps once a line length, so contiguity is checked rather than assumed.
+    auto breaks = 0;
+
+    for (int j = 0; j < count; ++j)
+        breaks += (run.index[j] != run.index[0] + j ? 1 : 0) + (run.next[j] != run.index[j] + 1 ? 1 : 0);
+
+    run.readsAreContiguous = breaks == 0;
     return readsMeetingTheWrite == 0;
 }
 
 template <int numChannels>
-void PingPongEngine::readDry (SampleRun& run, const float* const* buffer, int start,
+TREVASK_ALWAYS_INLINE void PingPongEngine::readDry (SampleRun& run, const float* const* buffer, int start,
                                            const BlockSettings& settings) const noexcept
 {
     const auto drySplit = drySplitFor<numChannels> (settings.balance);
@@ -358,18 +402,41 @@ void PingPongEngine::readDry (SampleRun& run, const float* const* buffer, int st
     }
 }
 
-/** One sample of a run's reading: the delayed samples, the wet mix, the follower and the LFO phase. */
 template <int numChannels>
-inline void PingPongEngine::readSample (SampleRun& run, const float* const* lines, float mix,
-                                                     Follower& follower, int j) noexcept
+TREVASK_ALWAYS_INLINE void PingPongEngine::readWet (SampleRun& run, const BlockSettings& settings) const noexcept
 {
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        const auto dry = run.dry[channel][j];
-        const auto delayed = interpolate (lines[channel], run.index[j], run.next[j], run.fraction[j]);
-        run.wet[channel][j] = dry + (delayed - dry) * mix;
-    }
+        const auto* line = linePointers[(size_t) channel];
+        const auto* dry = run.dry[channel];
+        auto* wet = run.wet[channel];
 
+        // Reads in one unbroken stretch of the line load as vectors; any other run gathers.
+        if (run.readsAreContiguous)
+        {
+            const auto* here = line + run.index[0];
+            const auto* after = here + 1;
+
+            for (int j = 0; j < run.count; ++j)
+            {
+                const auto delayed = here[j] + run.fraction[j] * (after[j] - here[j]);
+                wet[j] = dry[j] + (delayed - dry[j]) * settings.mix;
+            }
+        }
+        else
+        {
+            for (int j = 0; j < run.count; ++j)
+            {
+                const auto delayed = interpolate (line, run.index[j], run.next[j], run.fraction[j]);
+                wet[j] = dry[j] + (delayed - dry[j]) * settings.mix;
+            }
+        }
+    }
+}
+
+/** One sample of the follower and the LFO phase, the part of reading that waits on the sample before. */
+TREVASK_ALWAYS_INLINE void PingPongEngine::followSample (SampleRun& run, Follower& follower, int j) noexcept
+{
     // The follower listens to the left line.
     follower.level = followEnvelope (follower.level, FloatLanes::all (run.wet[0][j]).magnitude(), follower.rise, follower.fall);
     follower.level.storeLane0 (&run.envelope[j]);
@@ -377,7 +444,7 @@ inline void PingPongEngine::readSample (SampleRun& run, const float* const* line
     follower.phase = advancePhase (follower.phase, follower.phaseIncrement);
 }
 
-PingPongEngine::Follower PingPongEngine::followerFrom (float level, float phase,
+TREVASK_ALWAYS_INLINE PingPongEngine::Follower PingPongEngine::followerFrom (float level, float phase,
                                                                                 const BlockSettings& settings) const noexcept
 {
     return { FloatLanes::all (level), phase, inverseSampleRate * settings.frequency,
@@ -385,44 +452,41 @@ PingPongEngine::Follower PingPongEngine::followerFrom (float level, float phase,
 }
 
 template <int numChannels>
-void PingPongEngine::readLines (SampleRun& run, const BlockSettings& settings, float levelBefore, float phaseBefore) const noexcept
+TREVASK_ALWAYS_INLINE void PingPongEngine::readRun (SampleRun& run, const float* const* buffer, int start, const BlockSettings& settings) const noexcept
 {
-    const float* lines[2] {};
+    readDry<numChannels> (run, buffer, start, settings);
+    readWet<numChannels> (run, settings);
 
-    for (int channel = 0; channel < numChannels; ++channel)
-        lines[channel] = linePointers[(size_t) channel];
-
-    auto follower = followerFrom (levelBefore, phaseBefore, settings);
+    auto follower = followerFrom (envelopeLevel, lfoPhase, settings);
 
     for (int j = 0; j < run.count; ++j)
-        readSample<numChannels> (run, lines, settings.mix, follower, j);
+        followSample (run, follower, j);
 
     run.keepStateAfterReading (follower);
 }
 
-template <int numChannels>
-void PingPongEngine::readRun (SampleRun& run, const float* const* buffer, int start,
-                                           const BlockSettings& settings, float levelBefore, float phaseBefore) const noexcept
-{
-    readDry<numChannels> (run, buffer, start, settings);
-    readLines<numChannels> (run, settings, levelBefore, phaseBefore);
-}
-
-bool PingPongEngine::designRun (SampleRun& run, const BlockSettings& settings) noexcept
+TREVASK_ALWAYS_INLINE bool PingPongEngine::designRun (SampleRun& run, const BlockSettings& settings) noexcept
 {
     if (! ToneSweep::designRun (run.envelope, run.lfoArgument, run.count, settings.lfo, radiansPerHertz,
                                 run.centre, run.b0, run.a1, run.a2))
         return false;
 
+    // The filters keep the last sample's coefficients, which the run has just designed: the
+    // same numbers updateFilters would give, without designing them again.
+    const auto last = run.count - 1;
+    const ToneCoefficients lastCoefficients { run.b0[last], 0.0f, -run.b0[last], run.a1[last], run.a2[last] };
+
+    for (auto& filter : filters)
+        lastCoefficients.applyTo (filter);
+
     envelopeLevel = run.envelopeLevelAfter;
     lfoPhase = run.lfoPhaseAfter;
-    filterFrequency = run.centre[run.count - 1];
-    updateFilters();
+    filterFrequency = run.centre[last];
     return true;
 }
 
 template <int numChannels>
-void PingPongEngine::filterRun (SampleRun& run, SampleRun* runToRead, const BlockSettings& settings) noexcept
+TREVASK_ALWAYS_INLINE void PingPongEngine::filterRun (SampleRun& run, SampleRun* runToRead, const BlockSettings& settings) noexcept
 {
     // Both channels' states stay in one register for the run (in mono the second lane repeats
     // the first and is dropped).
@@ -444,18 +508,13 @@ void PingPongEngine::filterRun (SampleRun& run, SampleRun* runToRead, const Bloc
 
     if (runToRead != nullptr)
     {
-        // The next run's reading shares this loop: its follower's chain overlaps the filters'.
-        const float* lines[2] {};
-
-        for (int channel = 0; channel < numChannels; ++channel)
-            lines[channel] = linePointers[(size_t) channel];
-
+        // The next run's follower shares this loop: its chain overlaps the filters'.
         auto follower = followerFrom (run.envelopeLevelAfter, run.lfoPhaseAfter, settings);
 
         for (; j < runToRead->count; ++j)
         {
             filterSample (j);
-            readSample<numChannels> (*runToRead, lines, settings.mix, follower, j);
+            followSample (*runToRead, follower, j);
         }
 
         runToRead->keepStateAfterReading (follower);
@@ -477,7 +536,7 @@ void PingPongEngine::filterRun (SampleRun& run, SampleRun* runToRead, const Bloc
     }
 }
 template <int numChannels>
-void PingPongEngine::writeRun (const SampleRun& run, float* const* buffer, int start,
+TREVASK_ALWAYS_INLINE void PingPongEngine::writeRun (const SampleRun& run, float* const* buffer, int start,
                                             float feedback) noexcept
 {
     const auto length = delayBufferLength;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InstructionSets.h"
 #include "ToneFilter.h"
 
 #include <array>
@@ -44,6 +45,10 @@ public:
     /** A filter or a follower whose state overflowed starts again from silence. */
     void recoverFromOverflow() noexcept;
 
+    /** Runs the baseline instruction set's code even where the processor offers more, for
+        comparing the two; both give the same output bit for bit. */
+    void restrictToBaselineInstructions (bool shouldRestrict) noexcept;
+
     bool isPrepared() const noexcept   { return delayBufferLength > 0; }
     int getNumLines() const noexcept   { return numLines; }
     float* const* getLines() noexcept  { return linePointers.data(); }
@@ -60,6 +65,7 @@ public:
 private:
     struct SampleRun;
     struct Follower;
+    struct RunPaths;
 
     void resetToneStage() noexcept;
     float envelopeCoefficient (float timeSeconds) const noexcept;
@@ -73,13 +79,11 @@ private:
     template <int numChannels>
     void readDry (SampleRun& run, const float* const* io, int start, const BlockSettings& settings) const noexcept;
     template <int numChannels>
-    void readLines (SampleRun& run, const BlockSettings& settings, float levelBefore, float phaseBefore) const noexcept;
+    void readWet (SampleRun& run, const BlockSettings& settings) const noexcept;
     Follower followerFrom (float level, float phase, const BlockSettings& settings) const noexcept;
+    static void followSample (SampleRun& run, Follower& follower, int j) noexcept;
     template <int numChannels>
-    static void readSample (SampleRun& run, const float* const* lines, float mix, Follower& follower, int j) noexcept;
-    template <int numChannels>
-    void readRun (SampleRun& run, const float* const* io, int start, const BlockSettings& settings,
-                  float levelBefore, float phaseBefore) const noexcept;
+    void readRun (SampleRun& run, const float* const* io, int start, const BlockSettings& settings) const noexcept;
     bool designRun (SampleRun& run, const BlockSettings& settings) noexcept;
     template <int numChannels>
     void filterRun (SampleRun& run, SampleRun* runToRead, const BlockSettings& settings) noexcept;
@@ -87,6 +91,7 @@ private:
     void writeRun (const SampleRun& run, float* const* io, int start, float feedback) noexcept;
 
     int numLines = 0;
+    bool useAvx2 = InstructionSets::hasAvx2();
     std::array<std::vector<float>, 2> lineStorage;
     std::array<float*, 2> linePointers {};
 

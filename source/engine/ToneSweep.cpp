@@ -1,15 +1,8 @@
 #include "ToneSweep.h"
+#include "InstructionSets.h"
 #include "ToneFilter.h"
 
-// The body must be inlined into each instruction-set variant, or the AVX2 variant would call a
-// baseline copy and gain nothing.
-#if defined (__GNUC__) || defined (__clang__)
- #define TREVASK_ALWAYS_INLINE inline __attribute__ ((always_inline))
-#elif defined (_MSC_VER)
- #define TREVASK_ALWAYS_INLINE __forceinline
-#else
- #define TREVASK_ALWAYS_INLINE inline
-#endif
+#include <cstdint>
 
 namespace
 {
@@ -38,14 +31,15 @@ namespace
             askLibrary[j] = ambiguous & ((nearestCentre != otherCentre) | (nearest == other)) ? 1 : 0;
         }
 
-        // Checked in loops of their own, each on one type and with bitwise ands: a mixed or
-        // branching check would keep the loops around them from vectorising.
-        auto argumentsInRange = true;
+        // Checked in loops of their own, each on one type and with bitwise ands into an int: a
+        // mixed or branching check would keep the loops around them from vectorising, and so
+        // would a bool. NaN fails both comparisons, so it counts as outside.
+        int argumentsInRange = 1;
 
         for (int j = 0; j < count; ++j)
-            argumentsInRange &= (lfoArgument[j] >= 0.0f) & (lfoArgument[j] <= (float) FastMath::twoPi);
+            argumentsInRange &= (int) (lfoArgument[j] >= 0.0f) & (int) (lfoArgument[j] <= (float) FastMath::twoPi);
 
-        if (! argumentsInRange)
+        if (argumentsInRange == 0)
             return false;
 
         // The samples to ask about are gathered first, so the calls run without a branch
@@ -68,12 +62,12 @@ namespace
         for (int j = 0; j < count; ++j)
             angle[j] = centre[j] * radiansPerHertz;
 
-        auto anglesInRange = true;
+        std::int64_t anglesInRange = 1;   // as wide as a double, so the comparison's lanes match
 
         for (int j = 0; j < count; ++j)
-            anglesInRange &= (angle[j] >= 0.0) & (angle[j] <= FastMath::pi);
+            anglesInRange &= (std::int64_t) (angle[j] >= 0.0) & (std::int64_t) (angle[j] <= FastMath::pi);
 
-        if (! anglesInRange)
+        if (anglesInRange == 0)
             return false;
 
         for (int j = 0; j < count; ++j)
@@ -88,28 +82,21 @@ namespace
     }
 
 
-   #if defined (__x86_64__) && (defined (__GNUC__) || defined (__clang__))
-    __attribute__ ((target ("avx2")))
+   #if TREVASK_HAS_AVX2_VARIANT
+    TREVASK_AVX2_VARIANT
     bool designRunAvx2 (const float* envelope, const float* lfoArgument, int count, float lfoDepth, double radiansPerHertz,
                         float* centre, float* b0, float* a1, float* a2) noexcept
     {
         return designRunBody (envelope, lfoArgument, count, lfoDepth, radiansPerHertz, centre, b0, a1, a2);
     }
-
-    // Asked once at load time; the check also confirms that the system saves the wide registers.
-    const bool hasAvx2 = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") != 0;
-    }();
    #endif
 }
 
 bool ToneSweep::designRun (const float* envelope, const float* lfoArgument, int count, float lfoDepth, double radiansPerHertz,
                            float* centre, float* b0, float* a1, float* a2) noexcept
 {
-   #if defined (__x86_64__) && (defined (__GNUC__) || defined (__clang__))
-    if (hasAvx2)
+   #if TREVASK_HAS_AVX2_VARIANT
+    if (InstructionSets::hasAvx2())
         return designRunAvx2 (envelope, lfoArgument, count, lfoDepth, radiansPerHertz, centre, b0, a1, a2);
    #endif
 
