@@ -107,6 +107,21 @@ namespace
         state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
     }
 
+    // What a block costs besides its samples (the tempo from the play head, the switches, the
+    // parameters' values): a block of no samples runs all of it and no audio.
+    void perBlockBenchmark (benchmark::State& state)
+    {
+        PreparedProcessor p (48000.0, 2, 256);
+        juce::AudioBuffer<float> empty (2, 0);
+        juce::MidiBuffer midi;
+
+        for (auto _ : state)
+        {
+            p.processor.processBlock (empty, midi);
+            benchmark::ClobberMemory();
+        }
+    }
+
     std::string caseName (const char* what, double sampleRate, int blockSize)
     {
         return std::string (what) + "/" + std::to_string ((int) sampleRate) + "/" + std::to_string (blockSize);
@@ -175,6 +190,8 @@ int main (int argc, char** argv)
                 benchmark::RegisterBenchmark (caseName (nameOf (mode), rate, size).c_str(), processorBenchmark, mode, rate, size);
         }
     }
+
+    benchmark::RegisterBenchmark ("PerBlockWork", perBlockBenchmark);
 
     RatioReporter reporter;
     return runBenchmarks (argc, argv, reporter);
