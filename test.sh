@@ -195,14 +195,20 @@ run_windows() {
     return "${status}"
 }
 
+STAGE_TIMES=()
 for stage in "${STAGES[@]}"; do
+    stage_start=${SECONDS}
     case "${stage}" in
         normal|asan|tsan|fuzz|windows) "run_${stage}" || stage_failed "${stage}" ;;
         *) echo "unknown stage ${stage}" >&2; exit 2 ;;
     esac
+    STAGE_TIMES+=("${stage} $(( SECONDS - stage_start )) s")
 done
 
 echo
+echo "Time per stage (build and run):"
+printf '  %s\n' "${STAGE_TIMES[@]}"
+echo "  total ${SECONDS} s"
 if [ "${#FAILED_STAGES[@]}" -gt 0 ]; then
     echo "Failed stages: ${FAILED_STAGES[*]}"
 fi

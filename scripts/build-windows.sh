@@ -87,6 +87,11 @@ cross_cmake_arguments=(
     -DCMAKE_POSITION_INDEPENDENT_CODE=ON
 )
 
+# The libraries compile through ccache too, so a fresh clone rebuilds them from the cache.
+if command -v ccache >/dev/null 2>&1; then
+    cross_cmake_arguments+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
 build_dependencies() {
     if [ -f "${DEPS_PREFIX}/.complete" ]; then
         timing "Static libpng and libjpeg-turbo already built in ${DEPS_PREFIX}"
