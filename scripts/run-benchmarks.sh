@@ -19,6 +19,7 @@ EDITOR_COMMAND=(xvfb-run -a build/bench/TrevaskEditorBench "${REPEAT[@]}")
 ENGINE_TABLE="$("${ENGINE_COMMAND[@]}" 2>/dev/null | sed -n '/^| Engine/,$p')"
 OUTPUT="$("${COMMAND[@]}" 2>/dev/null)"
 TABLE="$(printf '%s\n' "${OUTPUT}" | sed -n '/^| Case/,$p')"
+PER_BLOCK="$(printf '%s\n' "${OUTPUT}" | grep '^PerBlockWork_median' | head -n 1 || true)"
 EDITOR_TICK="$("${EDITOR_COMMAND[@]}" 2>/dev/null | grep 'EditorTimerTick_median' | head -n 1 || true)"
 
 # A measured comparison kept from the file being replaced: it was made with two builds, not this script.
@@ -27,6 +28,11 @@ BEFORE_AND_AFTER="$(awk '/^## /{keep = /^## Before and after the engine became/}
 # The open window's figures come from scripts/measure-editor-cpu.sh, which runs for minutes under
 # Xvfb; they are kept as they are when this file is rewritten.
 OPEN_WINDOW_SECTION="$(awk '/^## /{keep = /^## The open window/} keep' docs/BENCHMARKS.md 2>/dev/null || true)"
+
+# So are the engine's profile (perf, by hand) and the comparison with another delay in a host
+# (scripts/compare-with-calf.sh, which loads both bundles).
+PROFILE_SECTION="$(awk '/^## /{keep = /^## Where the engine.s time goes/} keep' docs/BENCHMARKS.md 2>/dev/null || true)"
+HOSTED_SECTION="$(awk '/^## /{keep = /^## Against another delay/} keep' docs/BENCHMARKS.md 2>/dev/null || true)"
 
 {
     echo "# Benchmarks"
@@ -42,8 +48,10 @@ OPEN_WINDOW_SECTION="$(awk '/^## /{keep = /^## The open window/} keep' docs/BENC
     echo "pass by pass, so the filter design runs as vector code (AVX2 where the processor has it, chosen at"
     echo "load time, with the same results); about 13 ns once one run's filtering is interleaved with the next"
     echo "run's reading; about 14.5 ns with the LFO's sine made sinf's bit for bit, which keeps sustained"
-    echo "echoes equal to the recipe. The goal is at most 15 ns per frame. Delays shorter than two runs (130"
-    echo "samples) take the sample-by-sample path, which gives the same output."
+    echo "echoes equal to the recipe; about 11 ns once the filters and the follower step in vector lanes with"
+    echo "masks instead of branches and the whole run path has an AVX2 build (see \"Where the engine's time"
+    echo "goes\"). The goal is at most 12 ns per frame on continuous full-scale noise. Delays shorter than two"
+    echo "runs (130 samples) take the sample-by-sample path, which gives the same output."
     echo
     echo "- Commands: \`${ENGINE_COMMAND[*]}\`, \`${COMMAND[*]}\` and \`${EDITOR_COMMAND[*]}\`"
     echo "  (or \`scripts/run-benchmarks.sh\`, which writes this file)"
@@ -71,10 +79,17 @@ OPEN_WINDOW_SECTION="$(awk '/^## /{keep = /^## The open window/} keep' docs/BENC
     echo
     printf '%s\n' "${ENGINE_TABLE}"
     echo
+    [ -z "${PROFILE_SECTION}" ] || printf '%s\n\n' "${PROFILE_SECTION}"
+    [ -z "${HOSTED_SECTION}" ] || printf '%s\n\n' "${HOSTED_SECTION}"
     [ -z "${BEFORE_AND_AFTER}" ] || printf '%s\n\n' "${BEFORE_AND_AFTER}"
     echo "## processBlock"
     echo
     printf '%s\n' "${TABLE}"
+    echo
+    echo "What a block costs besides its samples (the tempo from the play head, the switches, the six"
+    echo "parameters' values), measured as \`processBlock\` on a block of no samples:"
+    echo
+    echo "    ${PER_BLOCK}"
 } > docs/BENCHMARKS.md
 
 cat docs/BENCHMARKS.md
