@@ -4,11 +4,19 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined (__SSE2__) || defined (_M_X64) || (defined (_M_IX86_FP) && _M_IX86_FP >= 2)
+#ifndef TREVASK_FLOAT_LANES_SSE2
+ #if defined (__SSE2__) || defined (_M_X64) || (defined (_M_IX86_FP) && _M_IX86_FP >= 2)
+  #define TREVASK_FLOAT_LANES_SSE2 1
+ #else
+  #define TREVASK_FLOAT_LANES_SSE2 0
+ #endif
+#endif
+
+#if TREVASK_FLOAT_LANES_SSE2
  #include <emmintrin.h>
- #define TREVASK_FLOAT_LANES_SSE2 1
+ #define TREVASK_FLOAT_LANES_FORM floatLanesSse2
 #else
- #define TREVASK_FLOAT_LANES_SSE2 0
+ #define TREVASK_FLOAT_LANES_FORM floatLanesPortable
 #endif
 
 /** Four floats stepped together, each lane rounded exactly as the same scalar operation would
@@ -19,7 +27,11 @@
     mispredicted about every other sample; and a float kept in a vector register never takes the
     round trip through an integer register that a scalar bit trick costs.
 
-    SSE2 where the target has it (every x86-64), plain arrays elsewhere with the same results. */
+    SSE2 where the target has it (every x86-64), plain arrays elsewhere with the same results. The
+    two forms live in namespaces of their own, so that the portable one can be built and checked
+    on a machine that has the other without two different classes of one name. */
+namespace TREVASK_FLOAT_LANES_FORM
+{
 class FloatLanes
 {
 public:
@@ -197,3 +209,6 @@ private:
 
     Storage v;
 };
+}
+
+using FloatLanes = TREVASK_FLOAT_LANES_FORM::FloatLanes;

@@ -13,6 +13,8 @@
     output rather than zeroing the output first, so that its comparison runs beside the multiply
     instead of before it. The states then differ from the general form's at most in the sign of
     a zero, which the snap erases before it can reach an output. */
+namespace TREVASK_FLOAT_LANES_FORM
+{
 class ToneFilterPair
 {
 public:
@@ -50,3 +52,6 @@ public:
 private:
     FloatLanes v1, v2;
 };
+}
+
+using ToneFilterPair = TREVASK_FLOAT_LANES_FORM::ToneFilterPair;
