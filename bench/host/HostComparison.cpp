@@ -188,8 +188,10 @@ namespace
 
     juce::String loadAverage()
     {
-        const auto text = juce::File ("/proc/loadavg").loadFileAsString().trim();
-        return text.isEmpty() ? juce::String ("unknown") : text;
+        // The first three fields: the averages over 1, 5 and 15 minutes.
+        auto fields = juce::StringArray::fromTokens (juce::File ("/proc/loadavg").loadFileAsString(), true);
+        fields.removeRange (3, fields.size());
+        return fields.isEmpty() ? juce::String ("unknown") : fields.joinIntoString (" ");
     }
 
     int compare (const juce::String& ourBundle, const juce::String& otherUri, int rounds)
