@@ -16,6 +16,8 @@ public:
 
 private:
     juce::Image buffer;
-    std::vector<juce::uint16> blendedRow;
-    std::vector<juce::uint8> leaningLeftRow, leaningRightRow;
+
+    // Each source row widened once (three of them at a time: above, this one, below) and the two
+    // halves it is made of; all in sixteen-bit sums, so nothing is rounded until the end.
+    std::vector<juce::uint16> widenedRows, leaningLeftRow, leaningRightRow;
 };
