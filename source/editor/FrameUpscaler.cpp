@@ -7,30 +7,33 @@ namespace
     // One pixel's channels plus one spare element: whole 8-byte moves, for three channels as for four.
     constexpr int pixelSlack = 1;
 
-    /** Source row to twice its width, each channel as 3 × itself + its neighbour on the side the
-        new pixel leans to (the edge pixels count themselves as that neighbour). Both halves are
+    /** Source row to twice its width between two columns, each channel as 3 × itself + its neighbour
+        on the side the new pixel leans to (the edge pixels count themselves as that neighbour). Both halves are
         worked out as flat runs of channels, which the compiler turns into vector code, and only
         then interleaved pixel by pixel. */
     template <int stride>
     void widenRow (const juce::uint8* row, juce::uint16* leaningLeft, juce::uint16* leaningRight,
-                   juce::uint16* widened, int width) noexcept
+                   juce::uint16* widened, int width, int left, int right) noexcept
     {
         const auto count = width * stride;
+        const auto begin = left * stride, end = right * stride;
 
-        for (int c = 0; c < stride; ++c)
-        {
-            leaningLeft[c] = (juce::uint16) (4 * row[c]);
-            leaningRight[count - stride + c] = (juce::uint16) (4 * row[count - stride + c]);
-        }
+        const auto lastPixel = count - stride;
 
-        for (int i = stride; i < count; ++i)
+        for (int i = begin; i < juce::jmin (end, stride); ++i)
+            leaningLeft[i] = (juce::uint16) (4 * row[i]);
+
+        for (int i = juce::jmax (begin, stride); i < end; ++i)
             leaningLeft[i] = (juce::uint16) (3 * row[i] + row[i - stride]);
 
-        for (int i = 0; i < count - stride; ++i)
+        for (int i = begin; i < juce::jmin (end, lastPixel); ++i)
             leaningRight[i] = (juce::uint16) (3 * row[i] + row[i + stride]);
 
+        for (int i = juce::jmax (begin, lastPixel); i < end; ++i)
+            leaningRight[i] = (juce::uint16) (4 * row[i]);
+
         // Four elements at a time: with three channels the spare one is overwritten by the next pixel.
-        for (int x = 0; x < width; ++x)
+        for (int x = left; x < right; ++x)
         {
             std::memcpy (widened + 2 * x * stride, leaningLeft + x * stride, 4 * sizeof (juce::uint16));
             std::memcpy (widened + (2 * x + 1) * stride, leaningRight + x * stride, 4 * sizeof (juce::uint16));
@@ -47,29 +50,41 @@ namespace
     template <int stride>
     void upscaleRows (const juce::Image::BitmapData& source, const juce::Image::BitmapData& target,
                       juce::uint16* leaningLeft, juce::uint16* leaningRight, juce::uint16* widenedRows,
-                      int width, int height) noexcept
+                      int width, int height, juce::Rectangle<int> part) noexcept
     {
         const auto wideCount = 2 * width * stride;
         const auto rowSpacing = wideCount + pixelSlack;
+        const auto begin = 2 * part.getX() * stride, count = 2 * part.getWidth() * stride;
         const auto widened = [=] (int y) { return widenedRows + (y % 3) * rowSpacing; };
-        const auto widen = [&] (int y) { widenRow<stride> (source.getLinePointer (y), leaningLeft, leaningRight, widened (y), width); };
+        const auto widen = [&] (int y)
+        {
+            widenRow<stride> (source.getLinePointer (y), leaningLeft, leaningRight, widened (y), width, part.getX(), part.getRight());
+        };
 
-        widen (0);
+        if (part.getY() > 0)
+            widen (part.getY() - 1);
 
-        for (int y = 0; y < height; ++y)
+        widen (part.getY());
+
+        for (int y = part.getY(); y < part.getBottom(); ++y)
         {
             if (y + 1 < height)
                 widen (y + 1);
 
             // Output row 2y leans towards the row above, 2y + 1 towards the row below; the edges repeat.
             const auto* row = widened (y);
-            mixRows (row, y > 0 ? widened (y - 1) : row, target.getLinePointer (2 * y), wideCount);
-            mixRows (row, y + 1 < height ? widened (y + 1) : row, target.getLinePointer (2 * y + 1), wideCount);
+            mixRows (row + begin, (y > 0 ? widened (y - 1) : row) + begin, target.getLinePointer (2 * y) + begin, count);
+            mixRows (row + begin, (y + 1 < height ? widened (y + 1) : row) + begin, target.getLinePointer (2 * y + 1) + begin, count);
         }
     }
 }
 
 juce::Image FrameUpscaler::upscale (const juce::Image& picture)
+{
+    return upscale (picture, picture.getBounds());
+}
+
+juce::Image FrameUpscaler::upscale (const juce::Image& picture, juce::Rectangle<int> partToDouble)
 {
     const auto format = picture.getFormat();
     jassert (format == juce::Image::ARGB || format == juce::Image::RGB);
@@ -96,10 +111,14 @@ juce::Image FrameUpscaler::upscale (const juce::Image& picture)
     if (widenedRows.size() < 3 * rowSpacing)
         widenedRows.resize (3 * rowSpacing);
 
-    if (source.pixelStride == 4)
-        upscaleRows<4> (source, target, leaningLeftRow.data(), leaningRightRow.data(), widenedRows.data(), width, height);
+    const auto part = partToDouble.getIntersection (picture.getBounds());
+
+    if (part.isEmpty())
+        ;
+    else if (source.pixelStride == 4)
+        upscaleRows<4> (source, target, leaningLeftRow.data(), leaningRightRow.data(), widenedRows.data(), width, height, part);
     else
-        upscaleRows<3> (source, target, leaningLeftRow.data(), leaningRightRow.data(), widenedRows.data(), width, height);
+        upscaleRows<3> (source, target, leaningLeftRow.data(), leaningRightRow.data(), widenedRows.data(), width, height, part);
 
     return buffer.getClippedImage ({ 0, 0, 2 * width, 2 * height });
 }

@@ -14,6 +14,10 @@ public:
     /** The picture at twice its size; valid until the next call. ARGB or RGB pictures only. */
     juce::Image upscale (const juce::Image& picture);
 
+    /** The same, but worked out only where it doubles the given part of the picture (a repaint
+        needs no more); the rest of the result is left as it was. */
+    juce::Image upscale (const juce::Image& picture, juce::Rectangle<int> partToDouble);
+
 private:
     juce::Image buffer;
 

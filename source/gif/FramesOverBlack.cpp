@@ -8,6 +8,7 @@ void FramesOverBlack::reset (size_t numFrames)
     entries.clear();
     entries.resize (numFrames);
     lastDoubled = {};
+    lastDoubledPart = {};
 }
 
 const juce::Image& FramesOverBlack::atOwnSize (size_t index, const juce::Image& frame)
@@ -15,14 +16,19 @@ const juce::Image& FramesOverBlack::atOwnSize (size_t index, const juce::Image& 
     return entryFor (index, frame).overBlack;
 }
 
-const juce::Image& FramesOverBlack::doubled (size_t index, const juce::Image& frame)
+const juce::Image& FramesOverBlack::doubled (size_t index, const juce::Image& frame, juce::Rectangle<int> partNeeded)
 {
     const auto& picture = atOwnSize (index, frame);
+    const auto part = partNeeded.getIntersection (picture.getBounds());
 
-    // With the animation still, the same first frame is drawn on every paint.
-    if (! lastDoubled.isValid() || lastDoubledIndex != index)
+    // With the animation still, the same first frame is drawn on every paint: what is worked out of
+    // it already stays, and only what a paint needs beyond that is added.
+    const auto sameFrame = lastDoubled.isValid() && lastDoubledIndex == index;
+
+    if (! sameFrame || ! lastDoubledPart.contains (part))
     {
-        lastDoubled = upscaler.upscale (picture);
+        lastDoubled = upscaler.upscale (picture, part);
+        lastDoubledPart = sameFrame ? lastDoubledPart.getUnion (part) : part;
         lastDoubledIndex = index;
     }
 

@@ -220,9 +220,11 @@ bool JIF::drawCopiedOverBackdrop (juce::Graphics& g, int index, const juce::Rect
 
     if (pixelScale == 2.0f)
     {
-        const auto position = destination.getPosition().roundToInt().toFloat();
-        g.drawImageTransformed (framesOverBlack.doubled ((size_t) index, frame.image),
-                                juce::AffineTransform::scale (0.5f).translated (position));
+        // Only what the paint shows is doubled, and a pixel more around it for good measure.
+        const auto position = destination.getPosition().roundToInt();
+        const auto partShown = g.getClipBounds().translated (-position.x, -position.y).expanded (1);
+        g.drawImageTransformed (framesOverBlack.doubled ((size_t) index, frame.image, partShown),
+                                juce::AffineTransform::scale (0.5f).translated (position.toFloat()));
     }
     else
     {
