@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-// One tick of the editor's 20 ms timer as the window sees it: the animation advances, then the
+// One tick of the editor's 20 ms animation as the window sees it: the animation advances, then the
 // whole window repaints (here into an image of the same size, as a host's window would).
 static void EditorTimerTick (benchmark::State& state)
 {
@@ -17,7 +17,7 @@ static void EditorTimerTick (benchmark::State& state)
 
     for (auto _ : state)
     {
-        editor.timerCallback();
+        editor.animationTick();
         juce::Graphics g (canvas);
         editor.paintEntireComponent (g, false);
         benchmark::DoNotOptimize (canvas.getPixelAt (320, 240));

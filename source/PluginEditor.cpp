@@ -74,8 +74,10 @@ PingPongDelayAudioProcessorEditor::PingPongDelayAudioProcessorEditor (PingPongDe
 {
     // Whatever is the default until editorLookAndFeel takes over paints black as well.
     getLookAndFeel().setColour (juce::ResizableWindow::backgroundColourId, juce::Colours::black);
+
+    // Every paint covers its whole area, so the framework need not draw what lies behind the window.
+    setOpaque (true);
     setSize (designWidth, designHeight);
-    startTimer (animationIntervalMs);
 
     attachKnobs();
 
@@ -287,8 +289,8 @@ void PingPongDelayAudioProcessorEditor::paint (juce::Graphics& g)
     if (! isAnimationOn())
         animation.rewind();
 
-    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
-    animation.paint (g, getLocalBounds().toFloat());
+    // The window's background is black: the animation fills it along with its frames.
+    animation.paintOverBlack (g, getLocalBounds().toFloat());
 
     const auto texts = audioProcessor.readValueTexts();
     paintBPM (g, texts);
@@ -337,7 +339,13 @@ juce::String PingPongDelayAudioProcessorEditor::makeCaption (const juce::String&
 }
 
 //==============================================================================
-void PingPongDelayAudioProcessorEditor::timerCallback()
+void PingPongDelayAudioProcessorEditor::displayRefreshed (double nowMs)
+{
+    if (frameSchedule.isFrameDue (nowMs))
+        animationTick();
+}
+
+void PingPongDelayAudioProcessorEditor::animationTick()
 {
     // Bypass freezes the animation, and the user may switch it off, but the texts still follow the
     // host and the knobs, with or without audio.
@@ -352,32 +360,15 @@ void PingPongDelayAudioProcessorEditor::timerCallback()
     repaintTextsIfChanged();
 }
 
-// The window is black before each frame is drawn, and each frame covers only part of the middle, so
-// what changes is where the last painted frames were and where the new ones go: the rest of the
-// window stays as it is. The first frame covers the whole window, so the loop point repaints it all.
+// Each frame is shown over black on its own and covers only part of the middle: a tick changes only
+// where the new frame differs from the one on screen, which the animation works out. The first
+// frame covers the whole window, so the loop point repaints it all.
 void PingPongDelayAudioProcessorEditor::repaintAnimationArea()
 {
-    const auto& frames = animation.getFrames();
-    const auto first = animation.getLastPaintedFrame();
-    const auto last = animation.getCurrentFrame();
+    const auto changed = animation.getAreaToRepaint (getLocalBounds().toFloat());
 
-    if (frames.empty() || first < 0 || last < first)
-    {
-        repaint();
-        return;
-    }
-
-    const auto window = getLocalBounds().toFloat();
-    juce::Rectangle<float> changed;
-
-    for (auto index = first; index <= last; ++index)
-    {
-        const auto& b = frames[(size_t) index].bounds;
-        changed = changed.getUnion ({ window.getWidth() * b.getX(), window.getHeight() * b.getY(),
-                                      window.getWidth() * b.getWidth(), window.getHeight() * b.getHeight() });
-    }
-
-    repaint (changed.getSmallestIntegerContainer());
+    if (! changed.isEmpty())
+        repaint (changed.getSmallestIntegerContainer());
 }
 
 void PingPongDelayAudioProcessorEditor::repaintTextsIfChanged()

@@ -4,6 +4,7 @@
 
 #include "EditorPreferences.h"
 #include "FilmStripKnob.h"
+#include "FrameSchedule.h"
 #include "JIF.h"
 #include "ParameterTable.h"
 #include "PictureButton.h"
@@ -17,7 +18,6 @@
     pictures of twice the density from 150 % on. Zoom and animation are the user's preferences,
     never part of a project. */
 class PingPongDelayAudioProcessorEditor  : public juce::AudioProcessorEditor,
-                                           public juce::Timer,
                                            public juce::Slider::Listener,
                                            public juce::Button::Listener,
                                            public juce::ComboBox::Listener,
@@ -39,7 +39,13 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
 
-    void timerCallback() override;
+    /** What the display's refresh calls with the time in milliseconds; a tick when a frame is due. */
+    void displayRefreshed (double nowMs);
+
+    /** One step of the animation, every animationIntervalMs: the next frame, and the texts if the
+        processor's have changed. Frozen while bypassed or with the animation switched off. */
+    void animationTick();
+
     void sliderValueChanged (juce::Slider*) override;
     void buttonClicked (juce::Button*) override;
     void comboBoxChanged (juce::ComboBox*) override;
@@ -106,7 +112,7 @@ private:
     jif::JIF animation;
     PingPongDelayAudioProcessor& audioProcessor;
     EditorPreferences preferences;
-    int zoomPercent = preferences.getZoomPercent();      // read once: the timer asks on every tick
+    int zoomPercent = preferences.getZoomPercent();      // read once: each tick asks
     bool animationOn = preferences.isAnimationOn();
     float hostScale = 1.0f;
     int pictureDensity = 1;
@@ -146,6 +152,10 @@ private:
     // changes "bypass", "sync" or "presets". Declared last: they call back into the children,
     // so they must go first.
     juce::ParameterAttachment bypassFollower, syncFollower, presetFollower;
+
+    // The animation's clock: the display's refreshes, which repaint the window in any case.
+    FrameSchedule frameSchedule { (double) animationIntervalMs };
+    juce::VBlankAttachment displayRefresh { this, [this] { displayRefreshed (juce::Time::getMillisecondCounterHiRes()); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PingPongDelayAudioProcessorEditor)
 };

@@ -4,67 +4,87 @@
 
 namespace
 {
-    inline juce::uint8 leanTowards (juce::uint16 centre, juce::uint16 neighbour) noexcept
-    {
-        return (juce::uint8) ((3 * centre + neighbour + 8) >> 4);
-    }
+    // One pixel's channels plus one spare element: whole 8-byte moves, for three channels as for four.
+    constexpr int pixelSlack = 1;
 
-    /** One output row: the two source rows already blended vertically (3 × near + far, in quarters),
-        then each pixel split into two, leaning left and right (the same 3 : 1 again, so sixteenths).
-        Both halves are worked out as flat runs of channels, which the compiler turns into vector
-        code, and only then interleaved pixel by pixel. */
+    /** Source row to twice its width between two columns, each channel as 3 × itself + its neighbour
+        on the side the new pixel leans to (the edge pixels count themselves as that neighbour). Both halves are
+        worked out as flat runs of channels, which the compiler turns into vector code, and only
+        then interleaved pixel by pixel. */
     template <int stride>
-    void writeRow (const juce::uint16* blended, juce::uint8* leaningLeft, juce::uint8* leaningRight,
-                   juce::uint8* out, int width) noexcept
+    void widenRow (const juce::uint8* row, juce::uint16* leaningLeft, juce::uint16* leaningRight,
+                   juce::uint16* widened, int width, int left, int right) noexcept
     {
         const auto count = width * stride;
+        const auto begin = left * stride, end = right * stride;
 
-        for (int c = 0; c < stride; ++c)   // the edge pixels repeat themselves
+        const auto lastPixel = count - stride;
+
+        for (int i = begin; i < juce::jmin (end, stride); ++i)
+            leaningLeft[i] = (juce::uint16) (4 * row[i]);
+
+        for (int i = juce::jmax (begin, stride); i < end; ++i)
+            leaningLeft[i] = (juce::uint16) (3 * row[i] + row[i - stride]);
+
+        for (int i = begin; i < juce::jmin (end, lastPixel); ++i)
+            leaningRight[i] = (juce::uint16) (3 * row[i] + row[i + stride]);
+
+        for (int i = juce::jmax (begin, lastPixel); i < end; ++i)
+            leaningRight[i] = (juce::uint16) (4 * row[i]);
+
+        // Four elements at a time: with three channels the spare one is overwritten by the next pixel.
+        for (int x = left; x < right; ++x)
         {
-            leaningLeft[c] = leanTowards (blended[c], blended[c]);
-            leaningRight[count - stride + c] = leanTowards (blended[count - stride + c], blended[count - stride + c]);
-        }
-
-        for (int i = stride; i < count; ++i)
-            leaningLeft[i] = leanTowards (blended[i], blended[i - stride]);
-
-        for (int i = 0; i < count - stride; ++i)
-            leaningRight[i] = leanTowards (blended[i], blended[i + stride]);
-
-        for (int x = 0; x < width; ++x)
-        {
-            std::memcpy (out + 2 * x * stride, leaningLeft + x * stride, stride);
-            std::memcpy (out + (2 * x + 1) * stride, leaningRight + x * stride, stride);
+            std::memcpy (widened + 2 * x * stride, leaningLeft + x * stride, 4 * sizeof (juce::uint16));
+            std::memcpy (widened + (2 * x + 1) * stride, leaningRight + x * stride, 4 * sizeof (juce::uint16));
         }
     }
 
-    void blendRows (const juce::uint8* nearRow, const juce::uint8* farRow, juce::uint16* blended, int count) noexcept
+    /** One output row: 3 × the widened row it comes from + the one above or below, in sixteenths. */
+    void mixRows (const juce::uint16* nearRow, const juce::uint16* farRow, juce::uint8* out, int count) noexcept
     {
         for (int i = 0; i < count; ++i)
-            blended[i] = (juce::uint16) (3 * nearRow[i] + farRow[i]);
+            out[i] = (juce::uint8) ((juce::uint16) (3 * nearRow[i] + farRow[i] + 8) >> 4);
     }
 
     template <int stride>
     void upscaleRows (const juce::Image::BitmapData& source, const juce::Image::BitmapData& target,
-                      juce::uint16* blended, juce::uint8* leaningLeft, juce::uint8* leaningRight, int width, int height) noexcept
+                      juce::uint16* leaningLeft, juce::uint16* leaningRight, juce::uint16* widenedRows,
+                      int width, int height, juce::Rectangle<int> part) noexcept
     {
-        const auto count = width * stride;
-
-        for (int y = 0; y < height; ++y)
+        const auto wideCount = 2 * width * stride;
+        const auto rowSpacing = wideCount + pixelSlack;
+        const auto begin = 2 * part.getX() * stride, count = 2 * part.getWidth() * stride;
+        const auto widened = [=] (int y) { return widenedRows + (y % 3) * rowSpacing; };
+        const auto widen = [&] (int y)
         {
-            const auto* row = source.getLinePointer (y);
+            widenRow<stride> (source.getLinePointer (y), leaningLeft, leaningRight, widened (y), width, part.getX(), part.getRight());
+        };
+
+        if (part.getY() > 0)
+            widen (part.getY() - 1);
+
+        widen (part.getY());
+
+        for (int y = part.getY(); y < part.getBottom(); ++y)
+        {
+            if (y + 1 < height)
+                widen (y + 1);
 
             // Output row 2y leans towards the row above, 2y + 1 towards the row below; the edges repeat.
-            blendRows (row, source.getLinePointer (juce::jmax (0, y - 1)), blended, count);
-            writeRow<stride> (blended, leaningLeft, leaningRight, target.getLinePointer (2 * y), width);
-
-            blendRows (row, source.getLinePointer (juce::jmin (height - 1, y + 1)), blended, count);
-            writeRow<stride> (blended, leaningLeft, leaningRight, target.getLinePointer (2 * y + 1), width);
+            const auto* row = widened (y);
+            mixRows (row + begin, (y > 0 ? widened (y - 1) : row) + begin, target.getLinePointer (2 * y) + begin, count);
+            mixRows (row + begin, (y + 1 < height ? widened (y + 1) : row) + begin, target.getLinePointer (2 * y + 1) + begin, count);
         }
     }
 }
 
 juce::Image FrameUpscaler::upscale (const juce::Image& picture)
+{
+    return upscale (picture, picture.getBounds());
+}
+
+juce::Image FrameUpscaler::upscale (const juce::Image& picture, juce::Rectangle<int> partToDouble)
 {
     const auto format = picture.getFormat();
     jassert (format == juce::Image::ARGB || format == juce::Image::RGB);
@@ -80,18 +100,25 @@ juce::Image FrameUpscaler::upscale (const juce::Image& picture)
 
     // Premultiplied bytes, each channel interpolated alike.
     const auto count = (size_t) (width * source.pixelStride);
+    const auto rowSpacing = 2 * count + pixelSlack;
 
-    if (blendedRow.size() < count)
+    if (leaningLeftRow.size() < count + pixelSlack)
     {
-        blendedRow.resize (count);
-        leaningLeftRow.resize (count);
-        leaningRightRow.resize (count);
+        leaningLeftRow.resize (count + pixelSlack);
+        leaningRightRow.resize (count + pixelSlack);
     }
 
-    if (source.pixelStride == 4)
-        upscaleRows<4> (source, target, blendedRow.data(), leaningLeftRow.data(), leaningRightRow.data(), width, height);
+    if (widenedRows.size() < 3 * rowSpacing)
+        widenedRows.resize (3 * rowSpacing);
+
+    const auto part = partToDouble.getIntersection (picture.getBounds());
+
+    if (part.isEmpty())
+        ;
+    else if (source.pixelStride == 4)
+        upscaleRows<4> (source, target, leaningLeftRow.data(), leaningRightRow.data(), widenedRows.data(), width, height, part);
     else
-        upscaleRows<3> (source, target, blendedRow.data(), leaningLeftRow.data(), leaningRightRow.data(), width, height);
+        upscaleRows<3> (source, target, leaningLeftRow.data(), leaningRightRow.data(), widenedRows.data(), width, height, part);
 
     return buffer.getClippedImage ({ 0, 0, 2 * width, 2 * height });
 }

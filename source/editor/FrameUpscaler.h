@@ -14,8 +14,14 @@ public:
     /** The picture at twice its size; valid until the next call. ARGB or RGB pictures only. */
     juce::Image upscale (const juce::Image& picture);
 
+    /** The same, but worked out only where it doubles the given part of the picture (a repaint
+        needs no more); the rest of the result is left as it was. */
+    juce::Image upscale (const juce::Image& picture, juce::Rectangle<int> partToDouble);
+
 private:
     juce::Image buffer;
-    std::vector<juce::uint16> blendedRow;
-    std::vector<juce::uint8> leaningLeftRow, leaningRightRow;
+
+    // Each source row widened once (three of them at a time: above, this one, below) and the two
+    // halves it is made of; all in sixteen-bit sums, so nothing is rounded until the end.
+    std::vector<juce::uint16> widenedRows, leaningLeftRow, leaningRightRow;
 };

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "FrameUpscaler.h"
+#include "FramesOverBlack.h"
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <optional>
 #include <vector>
 
 namespace jif
@@ -22,6 +24,7 @@ public:
     {
         juce::Image image;
         juce::Rectangle<float> bounds; // on the logical screen, as fractions of the largest frame
+        juce::Rectangle<int> placement; // on the logical screen, in its pixels
     };
 
     /** Loads the embedded animation where the build carries one. */
@@ -36,6 +39,19 @@ public:
     void rewind() noexcept                                      { currentFrame = 0; lastPaintedFrame = -1; }
     void paint (juce::Graphics& g, const juce::Rectangle<float>& area);
 
+    /** What filling the context with black and then calling paint() shows, drawn more cheaply: the
+        first frame due goes down as an opaque copy made over black once, where it lands on whole
+        device pixels at its own size or exactly doubled, and black fills only the rest. */
+    void paintOverBlack (juce::Graphics& g, const juce::Rectangle<float>& area);
+
+    /** The part of an area of this size (placed from the origin, as paint() places the frames) that
+        the next paintOverBlack() changes: where the frames last painted and the frames now due lie,
+        or, when one frame follows the last painted one, only where the two pictures differ over
+        black (nothing for a repeated picture), widened by two pixels of the animation for resampling;
+        and wherever paints since have left something else than the last frame. Meant for an area of
+        the same size from call to call, as a window's. */
+    juce::Rectangle<float> getAreaToRepaint (const juce::Rectangle<float>& area);
+
     const std::vector<Frame>& getFrames() const noexcept       { return frames; }
     juce::Colour getBackgroundColour() const noexcept          { return backgroundColour; }
     int getCurrentFrame() const noexcept                       { return currentFrame; }
@@ -46,10 +62,26 @@ private:
     void scaleBoundsToLargestFrame();
     void drawFrames (juce::Graphics& g, const juce::Rectangle<float>& area, int first, int last);
     void drawFrame (juce::Graphics& g, const Frame& frame, const juce::Rectangle<float>& area);
+    bool drawCopiedOverBackdrop (juce::Graphics& g, int index, const juce::Rectangle<float>& area, juce::Colour backdrop);
+    static juce::Rectangle<float> placeFrame (const Frame& frame, const juce::Rectangle<float>& area);
+    juce::Rectangle<float> toArea (juce::Rectangle<int> screenPixels, const juce::Rectangle<float>& area) const;
+    juce::Rectangle<int> findChangeFromPreviousFrame (int index);
+    static bool isAtOwnSize (const Frame& frame, const juce::Rectangle<float>& destination);
     static void paintPlaceholder (juce::Graphics& g, const juce::Rectangle<float>& area);
 
     std::vector<Frame> frames;
     FrameUpscaler upscaler;
+    FramesOverBlack framesOverBlack;
+    juce::Rectangle<int> largestFrameSize;
+
+    // Where the screen may not show the last painted frame over black, which the changes from frame
+    // to frame are measured against: where several frames were layered in one paint, or where a paint
+    // with no new frame blacked it out. In the area's coordinates; the next tick repaints it.
+    juce::Rectangle<float> staleArea;
+
+    // Per frame, where the screen changes from the frame before, in its pixels; worked out the first
+    // time it is needed.
+    std::vector<std::optional<juce::Rectangle<int>>> changesFromPreviousFrame;
     juce::Colour backgroundColour;
     int currentFrame = 0;
     int lastPaintedFrame = 0;

@@ -131,8 +131,8 @@ TEST_F (EditorSnapshotTest, LayersShowInTheirPlaces)
 }
 
 #if TREVASK_HAS_ANIMATION
-// Driven tick by tick: the real timer is never given the message loop here. That a bypassed
-// window stays still is the editor tests' business.
+// Driven tick by tick: the editor is never on a display here, so nothing else ticks it. That a
+// bypassed window stays still is the editor tests' business.
 TEST_F (EditorSnapshotTest, EachTickPaintsTheNextFrame)
 {
     const auto newFrameShows = [this]
@@ -144,12 +144,11 @@ TEST_F (EditorSnapshotTest, EachTickPaintsTheNextFrame)
     paintEditor();
     ASSERT_FALSE (newFrameShows()) << "without a tick the fill alone is painted";
 
-    auto& timer = dynamic_cast<juce::Timer&> (*editor);
     auto framesShown = 0;
 
     for (int tick = 0; tick < 10; ++tick)
     {
-        timer.timerCallback();
+        ppEditor().animationTick();
         framesShown += newFrameShows() ? 1 : 0;
     }
 

@@ -264,7 +264,6 @@ TEST_F (EditorFixture, KnobsAndParametersFollowEachOther)
 TEST_F (EditorFixture, BypassSwitchTellsTheHostAndFreezesTheAnimation)
 {
     openEditor();
-    auto& editorTimer = dynamic_cast<juce::Timer&> (*editor);
     const auto& animation = dynamic_cast<PingPongDelayAudioProcessorEditor&> (*editor).getAnimation();
     ASSERT_GT (animation.getNumFrames(), 1);
 
@@ -276,7 +275,7 @@ TEST_F (EditorFixture, BypassSwitchTellsTheHostAndFreezesTheAnimation)
 
     const auto frozenFrame = animation.getCurrentFrame();
     for (int tick = 0; tick < 5; ++tick)
-        editorTimer.timerCallback();
+        ppEditor().animationTick();
     paintEditor();
     EXPECT_EQ (animation.getCurrentFrame(), frozenFrame) << "ticks and paints while bypassed keep the animation still";
 
@@ -286,12 +285,11 @@ TEST_F (EditorFixture, BypassSwitchTellsTheHostAndFreezesTheAnimation)
     EXPECT_EQ (value ("bypass"), 0.0f);
     EXPECT_EQ (button ("bypassButton").getNormalImage(), cachedImage (BinaryData::bypasswhite_png, BinaryData::bypasswhite_pngSize));
 
-    const auto resumedFrame = animation.getCurrentFrame();   // the real timer may have ticked meanwhile
-    ASSERT_LT (resumedFrame + 1, animation.getNumFrames());
-    editorTimer.timerCallback();
+    const auto resumedFrame = animation.getCurrentFrame();
+    ASSERT_LT (resumedFrame + 2, animation.getNumFrames());
+    ppEditor().animationTick();
     EXPECT_EQ (animation.getCurrentFrame(), resumedFrame + 1) << "one tick, one frame";
-    EXPECT_TRUE (editorTimer.isTimerRunning());
-    EXPECT_EQ (editorTimer.getTimerInterval(), 20);
+    EXPECT_TRUE (displayRefreshesAdvanceTheAnimation()) << "the display's refreshes tick it again";
 }
 
 TEST_F (EditorFixture, SyncSwitchTellsTheHost)
@@ -506,7 +504,7 @@ TEST_F (EditorFixture, LogoAndFillerDoNothing)
         EXPECT_FALSE (processor.syncEnabled.load()) << id;
         EXPECT_EQ (presetBox().getSelectedId(), 2) << id;
         EXPECT_FALSE (button ("helpOverlay").isVisible()) << id;
-        EXPECT_TRUE (dynamic_cast<juce::Timer&> (*editor).isTimerRunning()) << id;
+        EXPECT_TRUE (displayRefreshesAdvanceTheAnimation()) << id;
     }
 }
 

@@ -195,8 +195,7 @@ TEST_F (ZoomEditorTest, AnimationCanBeSwitchedOffAndStaysOffForTheNextWindow)
     openEditor();
     const auto& animation = ppEditor().getAnimation();
     ASSERT_GT (animation.getNumFrames(), 1);
-    auto& editorTimer = dynamic_cast<juce::Timer&> (*editor);
-    editorTimer.timerCallback();
+    ppEditor().animationTick();
     ASSERT_GT (animation.getCurrentFrame(), 0);
 
     pickFromWindowMenu ("Animation");
@@ -204,7 +203,7 @@ TEST_F (ZoomEditorTest, AnimationCanBeSwitchedOffAndStaysOffForTheNextWindow)
     EXPECT_FALSE (ppEditor().isAnimationOn());
     const auto still = paintEditor();
     for (int tick = 0; tick < 5; ++tick)
-        editorTimer.timerCallback();
+        ppEditor().animationTick();
     EXPECT_EQ (animation.getCurrentFrame(), 0) << "a still first frame";
     const auto later = paintEditor();
     EXPECT_EQ (later.getPixelAt (320, 240), still.getPixelAt (320, 240));

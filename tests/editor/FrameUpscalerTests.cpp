@@ -79,3 +79,36 @@ TEST (FrameUpscaler, ASmallerFrameAfterALargerOneLeavesNoTrace)
         for (int x = 0; x < 20; ++x)
             ASSERT_EQ (doubled.getPixelAt (x, y), juce::Colour (juce::Colours::blue)) << x << ", " << y;
 }
+
+TEST (FrameUpscaler, DoublingAPartGivesWhatDoublingTheWholeGivesThereAndLeavesTheRest)
+{
+    for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+    {
+        const auto frame = makeFrame (format);
+        FrameUpscaler whole, inParts;
+        const auto expected = whole.upscale (frame).createCopy();
+
+        // Another picture of the same size, doubled first, so that what is left of it shows.
+        juce::Image other (format, frame.getWidth(), frame.getHeight(), true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (other);
+            g.setGradientFill (juce::ColourGradient (juce::Colours::red, 0.0f, 0.0f, juce::Colours::blue, 41.0f, 29.0f, false));
+            g.fillAll();
+        }
+        const auto otherDoubled = FrameUpscaler().upscale (other).createCopy();
+
+        // Parts touching each edge and the corners, one in the middle, one partly outside the picture.
+        for (const auto part : { juce::Rectangle<int> (0, 0, 5, 4), juce::Rectangle<int> (36, 25, 5, 4), juce::Rectangle<int> (12, 9, 7, 6),
+                                 juce::Rectangle<int> (0, 14, 41, 1), juce::Rectangle<int> (30, -3, 20, 8) })
+        {
+            inParts.upscale (other);
+            const auto actual = inParts.upscale (frame, part);
+            const auto doubledPart = part.getIntersection (frame.getBounds()) * 2;
+
+            for (int y = 0; y < expected.getHeight(); ++y)
+                for (int x = 0; x < expected.getWidth(); ++x)
+                    ASSERT_EQ (actual.getPixelAt (x, y), doubledPart.contains (x, y) ? expected.getPixelAt (x, y) : otherDoubled.getPixelAt (x, y))
+                        << part.toString() << " at " << x << ", " << y << (format == juce::Image::ARGB ? " ARGB" : " RGB");
+        }
+    }
+}

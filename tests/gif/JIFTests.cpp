@@ -1,4 +1,5 @@
 #include "JIF.h"
+#include "BinaryData.h"
 #include "GifTestStreams.h"
 
 #include <gtest/gtest.h>
@@ -299,3 +300,190 @@ TEST (JIF, ConstructionLoadsTheEmbeddedAnimation)
     EXPECT_EQ (player.getCurrentFrame(), 0);
 }
 #endif
+
+//==============================================================================
+namespace
+{
+    /** Two players of one GIF, painted in step: one as the editor used to (a black fill, then paint()),
+        one with paintOverBlack(), each onto a canvas of its own at a display scale. */
+    struct PaintsSideBySide
+    {
+        PaintsSideBySide (const void* gif, size_t size, float scaleToUse, juce::Rectangle<float> areaToUse)
+            : scale (scaleToUse), area (areaToUse),
+              filledThenPainted (makeCanvas()), paintedOverBlack (makeCanvas())
+        {
+            reference.load (gif, size);
+            tested.load (gif, size);
+        }
+
+        juce::Image makeCanvas() const
+        {
+            juce::Image canvas (juce::Image::ARGB, juce::roundToInt (area.getWidth() * scale),
+                                juce::roundToInt (area.getHeight() * scale), true, juce::SoftwareImageType());
+            canvas.clear (canvas.getBounds(), unpainted);   // whatever a paint leaves out shows up
+            return canvas;
+        }
+
+        /** One paint of both, clipped to a part of the area (in its own pixels) as a repaint is. */
+        void paint (juce::Rectangle<int> clip)
+        {
+            paintEach (clip, clip);
+        }
+
+        void paintEach (juce::Rectangle<int> referenceClip, juce::Rectangle<int> testedClip)
+        {
+            if (! referenceClip.isEmpty())
+            {
+                juce::Graphics g (filledThenPainted);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                g.reduceClipRegion (referenceClip);
+                g.fillAll (juce::Colours::black);
+                reference.paint (g, area);
+            }
+
+            if (! testedClip.isEmpty())
+            {
+                juce::Graphics g (paintedOverBlack);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                g.reduceClipRegion (testedClip);
+                tested.paintOverBlack (g, area);
+            }
+        }
+
+        void advance (int numFrames)
+        {
+            for (int i = 0; i < numFrames; ++i)
+            {
+                reference.advanceFrame();
+                tested.advanceFrame();
+            }
+        }
+
+        /** The first pixel where the two canvases differ by more than the tolerance in a channel,
+            described; empty when there is none. */
+        std::string firstDifference (int tolerance = 0) const
+        {
+            const juce::Image::BitmapData expected (filledThenPainted, juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData actual (paintedOverBlack, juce::Image::BitmapData::readOnly);
+
+            for (int y = 0; y < expected.height; ++y)
+            {
+                if (std::memcmp (expected.getLinePointer (y), actual.getLinePointer (y), (size_t) (expected.width * expected.pixelStride)) == 0)
+                    continue;
+
+                const auto differs = [tolerance] (juce::Colour a, juce::Colour b)
+                {
+                    return std::abs (a.getRed() - b.getRed()) > tolerance || std::abs (a.getGreen() - b.getGreen()) > tolerance
+                        || std::abs (a.getBlue() - b.getBlue()) > tolerance || std::abs (a.getAlpha() - b.getAlpha()) > tolerance;
+                };
+
+                for (int x = 0; x < expected.width; ++x)
+                    if (differs (expected.getPixelColour (x, y), actual.getPixelColour (x, y)))
+                        return "at " + std::to_string (x) + ", " + std::to_string (y) + ": "
+                             + expected.getPixelColour (x, y).toString().toStdString() + " painted as "
+                             + actual.getPixelColour (x, y).toString().toStdString();
+            }
+
+            return {};
+        }
+
+        const float scale;
+        const juce::Rectangle<float> area;
+        jif::JIF reference, tested;
+        juce::Image filledThenPainted, paintedOverBlack;
+    };
+
+    /** A run through the animation as a window sees it: the whole area first, then only the part
+        each step names, one frame or several becoming due between paints, and once round the loop. */
+    void expectSamePaints (const void* gif, size_t size, float scale, juce::Rectangle<float> area)
+    {
+        PaintsSideBySide paints (gif, size, scale, area);
+        const auto whole = area.getSmallestIntegerContainer();
+        const auto middle = whole.reduced (whole.getWidth() / 5, whole.getHeight() / 6);
+        const auto numFrames = paints.tested.getNumFrames();
+
+        struct Step { int framesToAdvance; juce::Rectangle<int> clip; };
+
+        std::vector<Step> steps { { 0, whole }, { 0, whole }, { 1, whole }, { 1, middle }, { 3, whole }, { 1, middle.withTrimmedTop (3) } };
+
+        for (int i = 0; i < numFrames; ++i)
+            steps.push_back ({ 1, i % 2 == 0 ? whole : middle });   // round the loop, onto frame 0 again
+
+        for (size_t i = 0; i < steps.size(); ++i)
+        {
+            paints.advance (steps[i].framesToAdvance);
+            paints.paint (steps[i].clip);
+            ASSERT_EQ (paints.firstDifference(), std::string()) << "step " << i << ", frame " << paints.tested.getCurrentFrame();
+            ASSERT_EQ (paints.tested.getLastPaintedFrame(), paints.reference.getLastPaintedFrame()) << "step " << i;
+        }
+    }
+
+    /** A window repainting only what the player says a tick changes, against one repainting everything
+        on every tick: one frame at a time twice round the loop, once several frames at a time, and
+        once after a paint with no new frame has blacked out part of the picture (as any repaint of
+        the window between ticks does). The renderer resamples from where each clipped span starts,
+        so at scales other than 1 and 2 a pixel may come out one level apart from the whole paint's. */
+    void expectRepaintsOfTheChangedAreaAloneToShowTheSame (const void* gif, size_t size, float scale, juce::Rectangle<float> area)
+    {
+        PaintsSideBySide paints (gif, size, scale, area);
+        const auto whole = area.getSmallestIntegerContainer();
+        const auto numFrames = paints.tested.getNumFrames();
+
+        paints.paint (whole);
+
+        for (int tick = 1; tick <= 2 * numFrames + 4; ++tick)
+        {
+            if (tick == numFrames / 2)
+            {
+                const auto patch = whole.reduced (whole.getWidth() / 3, whole.getHeight() / 3);
+                paints.paint (patch);
+            }
+
+            paints.advance (tick == numFrames ? 3 : 1);
+            const auto changed = paints.tested.getAreaToRepaint (area).getSmallestIntegerContainer();
+            paints.paintEach (whole, changed);
+
+            const auto tolerance = scale == 1.0f || scale == 2.0f ? 0 : 1;
+            ASSERT_EQ (paints.firstDifference (tolerance), std::string()) << "tick " << tick << ", frame " << paints.tested.getCurrentFrame()
+                                                                << ", repainted " << changed.toString();
+        }
+    }
+}
+
+TEST (JIF, PaintOverBlackShowsWhatAFillAndAPaintShowedPixelForPixel)
+{
+    const auto gif = layeredAnimation();
+
+    for (const auto scale : { 1.0f, 1.25f, 1.5f, 2.0f })
+    {
+        SCOPED_TRACE ("scale " + std::to_string (scale));
+
+        // At the largest frame's own size (frames copied whole), and larger (frames resampled).
+        expectSamePaints (gif.data(), gif.size(), scale, { 0.0f, 0.0f, 8.0f, 8.0f });
+        expectSamePaints (gif.data(), gif.size(), scale, { 0.0f, 0.0f, 11.0f, 13.0f });
+
+        // Without frames: the placeholder.
+        const Bytes notAGif { 'n', 'o', 'p', 'e' };
+        expectSamePaints (notAGif.data(), notAGif.size(), scale, { 0.0f, 0.0f, 120.0f, 90.0f });
+
+       #if TREVASK_HAS_ANIMATION
+        expectSamePaints (BinaryData::phaserBG_gif, (size_t) BinaryData::phaserBG_gifSize, scale, { 0.0f, 0.0f, 640.0f, 480.0f });
+       #endif
+    }
+}
+
+TEST (JIF, RepaintingOnlyWhatATickChangesShowsWhatRepaintingEverythingShowed)
+{
+    const auto gif = layeredAnimation();
+
+    for (const auto scale : { 1.0f, 1.25f, 1.5f, 2.0f })
+    {
+        SCOPED_TRACE ("scale " + std::to_string (scale));
+        expectRepaintsOfTheChangedAreaAloneToShowTheSame (gif.data(), gif.size(), scale, { 0.0f, 0.0f, 8.0f, 8.0f });
+        expectRepaintsOfTheChangedAreaAloneToShowTheSame (gif.data(), gif.size(), scale, { 0.0f, 0.0f, 11.0f, 13.0f });
+
+       #if TREVASK_HAS_ANIMATION
+        expectRepaintsOfTheChangedAreaAloneToShowTheSame (BinaryData::phaserBG_gif, (size_t) BinaryData::phaserBG_gifSize, scale, { 0.0f, 0.0f, 640.0f, 480.0f });
+       #endif
+    }
+}

@@ -1,0 +1,104 @@
+#include "FramesOverBlack.h"
+
+namespace jif
+{
+
+void FramesOverBlack::reset (size_t numFrames)
+{
+    entries.clear();
+    entries.resize (numFrames);
+    lastDoubled = {};
+    lastDoubledPart = {};
+}
+
+const juce::Image& FramesOverBlack::atOwnSize (size_t index, const juce::Image& frame)
+{
+    return entryFor (index, frame).overBlack;
+}
+
+const juce::Image& FramesOverBlack::doubled (size_t index, const juce::Image& frame, juce::Rectangle<int> partNeeded)
+{
+    const auto& picture = atOwnSize (index, frame);
+    const auto part = partNeeded.getIntersection (picture.getBounds());
+
+    // With the animation still, the same first frame is drawn on every paint: what is worked out of
+    // it already stays, and only what a paint needs beyond that is added.
+    const auto sameFrame = lastDoubled.isValid() && lastDoubledIndex == index;
+
+    if (! sameFrame || ! lastDoubledPart.contains (part))
+    {
+        lastDoubled = upscaler.upscale (picture, part);
+        lastDoubledPart = sameFrame ? lastDoubledPart.getUnion (part) : part;
+        lastDoubledIndex = index;
+    }
+
+    return lastDoubled;
+}
+
+bool FramesOverBlack::coversEverything (size_t index, const juce::Image& frame)
+{
+    auto& entry = entryFor (index, frame);
+
+    if (! entry.opaque.has_value())
+        entry.opaque = hasNoTransparency (frame);
+
+    return *entry.opaque;
+}
+
+FramesOverBlack::Entry& FramesOverBlack::entryFor (size_t index, const juce::Image& frame)
+{
+    jassert (index < entries.size());
+    auto& entry = entries[index];
+
+    if (entry.source == frame && entry.overBlack.isValid())
+        return entry;
+
+    // A GIF that ends on its trailer repeats its last picture: the copy is shared, not made twice.
+    if (index > 0 && entries[index - 1].source == frame && entries[index - 1].overBlack.isValid())
+        entry = entries[index - 1];
+    else
+        entry = composite (frame);
+
+    return entry;
+}
+
+FramesOverBlack::Entry FramesOverBlack::composite (const juce::Image& frame)
+{
+    Entry entry { frame, {}, {} };
+
+    if (frame.getFormat() == juce::Image::RGB)
+    {
+        entry.overBlack = frame;
+        return entry;
+    }
+
+    // Drawn by the renderer itself, as a paint over a black fill draws it, so every pixel matches.
+    entry.overBlack = juce::Image (juce::Image::RGB, frame.getWidth(), frame.getHeight(), false, juce::SoftwareImageType());
+    juce::Graphics g (entry.overBlack);
+    g.fillAll (juce::Colours::black);
+    g.drawImageAt (frame, 0, 0);
+    return entry;
+}
+
+bool FramesOverBlack::hasNoTransparency (const juce::Image& frame)
+{
+    if (frame.getFormat() == juce::Image::RGB)
+        return true;
+
+    jassert (frame.getFormat() == juce::Image::ARGB);   // what the decoder makes
+
+    const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < pixels.height; ++y)
+    {
+        const auto* alpha = pixels.getLinePointer (y) + juce::PixelARGB::indexA;
+
+        for (int x = 0; x < pixels.width; ++x, alpha += pixels.pixelStride)
+            if (*alpha != 0xff)
+                return false;
+    }
+
+    return true;
+}
+
+} // namespace jif
