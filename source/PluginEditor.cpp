@@ -78,6 +78,7 @@ PingPongDelayAudioProcessorEditor::PingPongDelayAudioProcessorEditor (PingPongDe
     // Every paint covers its whole area, so the framework need not draw what lies behind the window.
     setOpaque (true);
     setSize (designWidth, designHeight);
+    startTimer (animationIntervalMs);
 
     attachKnobs();
 
@@ -339,10 +340,9 @@ juce::String PingPongDelayAudioProcessorEditor::makeCaption (const juce::String&
 }
 
 //==============================================================================
-void PingPongDelayAudioProcessorEditor::displayRefreshed (double nowMs)
+void PingPongDelayAudioProcessorEditor::timerCallback()
 {
-    if (frameSchedule.isFrameDue (nowMs))
-        animationTick();
+    animationTick();
 }
 
 void PingPongDelayAudioProcessorEditor::animationTick()

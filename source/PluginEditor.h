@@ -4,7 +4,6 @@
 
 #include "EditorPreferences.h"
 #include "FilmStripKnob.h"
-#include "FrameSchedule.h"
 #include "JIF.h"
 #include "ParameterTable.h"
 #include "PictureButton.h"
@@ -18,6 +17,7 @@
     pictures of twice the density from 150 % on. Zoom and animation are the user's preferences,
     never part of a project. */
 class PingPongDelayAudioProcessorEditor  : public juce::AudioProcessorEditor,
+                                           public juce::Timer,
                                            public juce::Slider::Listener,
                                            public juce::Button::Listener,
                                            public juce::ComboBox::Listener,
@@ -39,8 +39,7 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
 
-    /** What the display's refresh calls with the time in milliseconds; a tick when a frame is due. */
-    void displayRefreshed (double nowMs);
+    void timerCallback() override;
 
     /** One step of the animation, every animationIntervalMs: the next frame, and the texts if the
         processor's have changed. Frozen while bypassed or with the animation switched off. */
@@ -112,7 +111,7 @@ private:
     jif::JIF animation;
     PingPongDelayAudioProcessor& audioProcessor;
     EditorPreferences preferences;
-    int zoomPercent = preferences.getZoomPercent();      // read once: each tick asks
+    int zoomPercent = preferences.getZoomPercent();      // read once: the timer asks on every tick
     bool animationOn = preferences.isAnimationOn();
     float hostScale = 1.0f;
     int pictureDensity = 1;
@@ -152,10 +151,6 @@ private:
     // changes "bypass", "sync" or "presets". Declared last: they call back into the children,
     // so they must go first.
     juce::ParameterAttachment bypassFollower, syncFollower, presetFollower;
-
-    // The animation's clock: the display's refreshes, which repaint the window in any case.
-    FrameSchedule frameSchedule { (double) animationIntervalMs };
-    juce::VBlankAttachment displayRefresh { this, [this] { displayRefreshed (juce::Time::getMillisecondCounterHiRes()); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PingPongDelayAudioProcessorEditor)
 };

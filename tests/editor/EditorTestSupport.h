@@ -194,18 +194,10 @@ struct EditorFixture  : public ::testing::Test
         return dynamic_cast<PingPongDelayAudioProcessorEditor&> (*editor);
     }
 
-    /** Five refreshes of a 100 Hz display, as the window gets them: true when they bring exactly two
-        frames, one every 20 ms. The refreshes' clock is the test's own and runs on from call to call. */
-    bool displayRefreshesAdvanceTheAnimation()
+    /** The animation's 20 ms timer is running. */
+    bool animationTimerRuns()
     {
-        const auto& animation = ppEditor().getAnimation();
-        const auto before = animation.getCurrentFrame();
-
-        for (int refresh = 0; refresh < 5; ++refresh)
-            ppEditor().displayRefreshed (refreshClockMs += 10.0);
-
-        const auto numFrames = animation.getNumFrames();
-        return numFrames > 0 && (animation.getCurrentFrame() - before + numFrames) % numFrames == 2;
+        return ppEditor().isTimerRunning() && ppEditor().getTimerInterval() == 20;
     }
 
     juce::Image paintEditor()
@@ -215,5 +207,4 @@ struct EditorFixture  : public ::testing::Test
 
     PingPongDelayAudioProcessor processor;
     HostedEditor editor;
-    double refreshClockMs = 1.0e6;
 };

@@ -289,7 +289,7 @@ TEST_F (EditorFixture, BypassSwitchTellsTheHostAndFreezesTheAnimation)
     ASSERT_LT (resumedFrame + 2, animation.getNumFrames());
     ppEditor().animationTick();
     EXPECT_EQ (animation.getCurrentFrame(), resumedFrame + 1) << "one tick, one frame";
-    EXPECT_TRUE (displayRefreshesAdvanceTheAnimation()) << "the display's refreshes tick it again";
+    EXPECT_TRUE (animationTimerRuns()) << "the timer ticks it again";
 }
 
 TEST_F (EditorFixture, SyncSwitchTellsTheHost)
@@ -504,7 +504,7 @@ TEST_F (EditorFixture, LogoAndFillerDoNothing)
         EXPECT_FALSE (processor.syncEnabled.load()) << id;
         EXPECT_EQ (presetBox().getSelectedId(), 2) << id;
         EXPECT_FALSE (button ("helpOverlay").isVisible()) << id;
-        EXPECT_TRUE (displayRefreshesAdvanceTheAnimation()) << id;
+        EXPECT_TRUE (animationTimerRuns()) << id;
     }
 }
 
