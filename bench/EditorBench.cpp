@@ -15,11 +15,21 @@ static void EditorTimerTick (benchmark::State& state)
     PingPongDelayAudioProcessorEditor editor (p.processor);
     juce::Image canvas (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
 
-    for (auto _ : state)
+    // One loop of the animation first: each frame is composited over black the first time it is
+    // shown, once per open window, which is not what a tick costs afterwards.
+    const auto paintTick = [&]
     {
         editor.animationTick();
         juce::Graphics g (canvas);
         editor.paintEntireComponent (g, false);
+    };
+
+    for (int frame = 0; frame <= editor.getAnimation().getNumFrames(); ++frame)
+        paintTick();
+
+    for (auto _ : state)
+    {
+        paintTick();
         benchmark::DoNotOptimize (canvas.getPixelAt (320, 240));
     }
 
