@@ -43,23 +43,14 @@ namespace
             return false;
 
         // The samples to ask about are gathered first, so the calls run without a branch
-        // mispredicted on each of them; most runs have none, which a vectorised count shows.
+        // mispredicted on each of them.
+        int toAsk[ToneSweep::longestRun];
         int numToAsk = 0;
 
         for (int j = 0; j < count; ++j)
-            numToAsk += askLibrary[j];
-
-        int toAsk[ToneSweep::longestRun];
-
-        if (numToAsk > 0)
         {
-            numToAsk = 0;
-
-            for (int j = 0; j < count; ++j)
-            {
-                toAsk[numToAsk] = j;
-                numToAsk += askLibrary[j];
-            }
+            toAsk[numToAsk] = j;
+            numToAsk += askLibrary[j];
         }
 
         for (int k = 0; k < numToAsk; ++k)
