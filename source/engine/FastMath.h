@@ -61,12 +61,20 @@ namespace FastMath
         return sinNearZero (halfPi - x);
     }
 
-    /** tan (x) for x in [0, pi / 20] (centres up to Nyquist), where the series to x^13 is good to 1e-14. */
-    inline double tangentNearZero (double x) noexcept
+    /** tan (w / 20) for w in [0, pi] (centre angles up to Nyquist), where the series to (w / 20)^13
+        is good to 1e-14. The twentieth is folded into the coefficients: dividing on the way in
+        would put a division, slow and unpipelined, in front of the whole polynomial. */
+    inline double tangentOfTwentieth (double w) noexcept
     {
-        static constexpr double c[7] { 1.0, 1.0 / 3.0, 2.0 / 15.0, 17.0 / 315.0, 62.0 / 2835.0, 1382.0 / 155925.0,
-                                       21844.0 / 6081075.0 };
-        return x * polynomialOfDegree6 (c, x * x);
+        constexpr double t = 1.0 / 20.0, t2 = t * t;
+        static constexpr double c[7] { t,
+                                       t * t2 / 3.0,
+                                       t * t2 * t2 * (2.0 / 15.0),
+                                       t * t2 * t2 * t2 * (17.0 / 315.0),
+                                       t * t2 * t2 * t2 * t2 * (62.0 / 2835.0),
+                                       t * t2 * t2 * t2 * t2 * t2 * (1382.0 / 155925.0),
+                                       t * t2 * t2 * t2 * t2 * t2 * t2 * (21844.0 / 6081075.0) };
+        return w * polynomialOfDegree6 (c, w * w);
     }
 
     /** Beyond the folding of an argument near pi or 2 pi (an error of one double's rounding of

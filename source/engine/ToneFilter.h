@@ -80,7 +80,7 @@ struct ToneCoefficients
         branches so that a loop over a run of samples vectorises. */
     static UnroundedBandPass designBelowNyquist (double w0) noexcept
     {
-        return UnroundedBandPass::fromTangentAndCosine (FastMath::tangentNearZero (w0 / bandwidthDivisor * 0.5),
+        return UnroundedBandPass::fromTangentAndCosine (FastMath::tangentOfTwentieth (w0),
                                                         FastMath::cosineOfHalfTurn (w0));
     }
 

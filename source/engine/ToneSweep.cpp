@@ -18,9 +18,14 @@ namespace
         // Where the sine lies so near a float rounding boundary that sinf may round it either
         // way, the library is asked, unless both floats around the boundary give the same
         // centre: the sine serves the centre alone, so that saves most of those calls.
+        double sine[ToneSweep::longestRun];
+
+        for (int j = 0; j < count; ++j)
+            sine[j] = FastMath::sinOfPositiveTurn ((double) lfoArgument[j]);
+
         for (int j = 0; j < count; ++j)
         {
-            const auto exact = FastMath::sinOfPositiveTurn ((double) lfoArgument[j]);
+            const auto exact = sine[j];
             const auto nearest = (float) exact;
             const auto other = (float) (exact + (exact - (double) nearest));   // the float across the boundary
             const auto nearestCentre = ToneSweep::centreFrequency (0.5f + 0.5f * nearest, envelope[j], lfoDepth);

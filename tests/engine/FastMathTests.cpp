@@ -46,11 +46,13 @@ TEST (FastMath, TangentMatchesTheLibraryOverTheBandwidthRange)
 {
     double worst = 0.0;
 
-    for (int i = 0; i <= 4000000; ++i)
+    for (int i = 1; i <= 4000000; ++i)
     {
-        const auto x = FastMath::pi / 20.0 * i / 4000000.0;   // a tenth of the centre's angle, halved
-        worst = std::max (worst, std::abs (FastMath::tangentNearZero (x) - std::tan (x)) / std::max (std::tan (x), 1.0e-300));
+        const auto w = FastMath::pi * i / 4000000.0;   // the centre's angle, up to Nyquist
+        const auto expected = std::tan (w / 20.0);      // half the bandwidth, a tenth of the centre
+        worst = std::max (worst, std::abs (FastMath::tangentOfTwentieth (w) - expected) / expected);
     }
 
     EXPECT_LT (worst, 1.0e-13);   // relative
+    EXPECT_EQ (FastMath::tangentOfTwentieth (0.0), 0.0);
 }
