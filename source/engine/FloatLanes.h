@@ -122,8 +122,16 @@ public:
     /** Each lane of ifSet where mask is set, of ifClear where it is clear. */
     static FloatLanes select (FloatLanes mask, FloatLanes ifSet, FloatLanes ifClear) noexcept
     {
+       #if TREVASK_FLOAT_LANES_SSE2 && (defined (__GNUC__) || defined (__clang__))
+        // Written as the compiler's own vector choice, it becomes one blend in code built for
+        // SSE4.1 or later (the AVX2 variant) and the three bitwise operations below elsewhere: a
+        // cycle less on the chains that every sample waits for.
+        using LaneBits = int __attribute__ ((vector_size (16)));
+        return FloatLanes ((LaneBits) mask.v < 0 ? ifSet.v : ifClear.v);
+       #else
         return combine (combine (mask, ifSet, Operation::bitwiseAnd), combine (mask, ifClear, Operation::bitwiseAndNot),
                         Operation::bitwiseOr);
+       #endif
     }
 
     /** Each lane where mask is set, +0 where it is clear. */
