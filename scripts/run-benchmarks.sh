@@ -41,7 +41,7 @@ HOSTED_SECTION="$(awk '/^## /{keep = /^## Against another delay/} keep' docs/BEN
     echo "the ratio to a bare stereo delay line (linear interpolation and feedback) measured in the same"
     echo "run. Each iteration copies a fresh block of quiet noise into the buffer first, for every case alike."
     echo
-    echo "\\`Recipe\\` is the straightforward per-sample recipe the engine is tested against (\\`tests/support/ReferencePingPong.h\\`,"
+    echo "\`Recipe\` is the straightforward per-sample recipe the engine is tested against (\`tests/support/ReferencePingPong.h\`,"
     echo "default settings): the full path before it was made fast. How the engine got from there (Default at"
     echo "48 kHz, 256-sample blocks, same machine): about 80 ns per frame with the library's tan, cos and sinf"
     echo "per sample; 48 ns with polynomial sine, cosine and tangent; about 20 ns once runs of 64 samples go"
