@@ -2,19 +2,35 @@
 
 namespace
 {
-    // Asked at load time, so the audio thread never runs the check.
-   #if TREVASK_HAS_AVX2_VARIANT
-    const bool processorHasAvx2 = []
+    // Asked at load time, so the audio thread never runs the check. The compiler's check of each
+    // feature also asks the system whether it saves the wider registers.
+    InstructionSet findWidestSet() noexcept
     {
+       #if TREVASK_HAS_WIDE_VARIANTS
         __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") != 0;
-    }();
-   #else
-    const bool processorHasAvx2 = false;
-   #endif
+
+        const auto hasAvx512 = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512dq")
+                                && __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx512bw");
+
+        if (hasAvx512 && __builtin_cpu_is ("amd"))
+            return InstructionSet::avx512;
+
+        if (__builtin_cpu_supports ("avx2"))
+            return InstructionSet::avx2;
+       #endif
+
+        return InstructionSet::baseline;
+    }
+
+    const InstructionSet widestSet = findWidestSet();
 }
 
-bool InstructionSets::hasAvx2() noexcept
+InstructionSet InstructionSets::widest() noexcept
 {
-    return processorHasAvx2;
+    return widestSet;
+}
+
+InstructionSet InstructionSets::atMost (InstructionSet set) noexcept
+{
+    return set < widestSet ? set : widestSet;
 }

@@ -116,18 +116,29 @@ struct PingPongEngine::RunPaths
     static void process (PingPongEngine& engine, float* const* io, int numSamples, const BlockSettings& settings,
                          float delaySamples) noexcept
     {
-       #if TREVASK_HAS_AVX2_VARIANT
-        if (engine.useAvx2)
-            return withAvx2<numChannels> (engine, io, numSamples, settings, delaySamples);
+       #if TREVASK_HAS_WIDE_VARIANTS
+        switch (engine.instructionSet)
+        {
+            case InstructionSet::avx512:  return withAvx512<numChannels> (engine, io, numSamples, settings, delaySamples);
+            case InstructionSet::avx2:    return withAvx2<numChannels> (engine, io, numSamples, settings, delaySamples);
+            case InstructionSet::baseline: break;
+        }
        #endif
 
         engine.processRuns<numChannels> (io, numSamples, settings, delaySamples);
     }
 
-   #if TREVASK_HAS_AVX2_VARIANT
+   #if TREVASK_HAS_WIDE_VARIANTS
     template <int numChannels>
     TREVASK_AVX2_VARIANT static void withAvx2 (PingPongEngine& engine, float* const* io, int numSamples,
                                                const BlockSettings& settings, float delaySamples) noexcept
+    {
+        engine.processRuns<numChannels> (io, numSamples, settings, delaySamples);
+    }
+
+    template <int numChannels>
+    TREVASK_AVX512_VARIANT static void withAvx512 (PingPongEngine& engine, float* const* io, int numSamples,
+                                                   const BlockSettings& settings, float delaySamples) noexcept
     {
         engine.processRuns<numChannels> (io, numSamples, settings, delaySamples);
     }
@@ -213,9 +224,9 @@ void PingPongEngine::process (float* const* channels, int numChannels, int numSa
         RunPaths::process<1> (*this, channels, numSamples, settings, delaySamples);
 }
 
-void PingPongEngine::restrictToBaselineInstructions (bool shouldRestrict) noexcept
+void PingPongEngine::useInstructionSet (InstructionSet set) noexcept
 {
-    useAvx2 = InstructionSets::hasAvx2() && ! shouldRestrict;
+    instructionSet = InstructionSets::atMost (set);
 }
 
 //==============================================================================
@@ -467,7 +478,7 @@ TREVASK_ALWAYS_INLINE void PingPongEngine::readRun (SampleRun& run, const float*
 
 TREVASK_ALWAYS_INLINE bool PingPongEngine::designRun (SampleRun& run, const BlockSettings& settings) noexcept
 {
-    if (! ToneSweep::designRun (run.envelope, run.lfoArgument, run.count, settings.lfo, radiansPerHertz,
+    if (! ToneSweep::designRun (instructionSet, run.envelope, run.lfoArgument, run.count, settings.lfo, radiansPerHertz,
                                 run.centre, run.b0, run.a1, run.a2))
         return false;
 

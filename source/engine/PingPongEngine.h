@@ -45,9 +45,9 @@ public:
     /** A filter or a follower whose state overflowed starts again from silence. */
     void recoverFromOverflow() noexcept;
 
-    /** Runs the baseline instruction set's code even where the processor offers more, for
-        comparing the two; both give the same output bit for bit. */
-    void restrictToBaselineInstructions (bool shouldRestrict) noexcept;
+    /** Runs the code built for set, or for the widest set this processor runs if set is wider;
+        every set gives the same output bit for bit. The widest is the default. */
+    void useInstructionSet (InstructionSet set) noexcept;
 
     bool isPrepared() const noexcept   { return delayBufferLength > 0; }
     int getNumLines() const noexcept   { return numLines; }
@@ -91,7 +91,7 @@ private:
     void writeRun (const SampleRun& run, float* const* io, int start, float feedback) noexcept;
 
     int numLines = 0;
-    bool useAvx2 = InstructionSets::hasAvx2();
+    InstructionSet instructionSet = InstructionSets::widest();
     std::array<std::vector<float>, 2> lineStorage;
     std::array<float*, 2> linePointers {};
 

@@ -87,29 +87,42 @@ namespace
     }
 
 
-   #if TREVASK_HAS_AVX2_VARIANT
+   #if TREVASK_HAS_WIDE_VARIANTS
     TREVASK_AVX2_VARIANT
     bool designRunAvx2 (const float* envelope, const float* lfoArgument, int count, float lfoDepth, double radiansPerHertz,
                         float* centre, float* b0, float* a1, float* a2) noexcept
     {
         return designRunBody (envelope, lfoArgument, count, lfoDepth, radiansPerHertz, centre, b0, a1, a2);
     }
-   #endif
-}
 
-bool ToneSweep::designRun (const float* envelope, const float* lfoArgument, int count, float lfoDepth, double radiansPerHertz,
-                           float* centre, float* b0, float* a1, float* a2) noexcept
-{
-   #if TREVASK_HAS_AVX2_VARIANT
-    if (InstructionSets::hasAvx2())
-        return designRunAvx2 (envelope, lfoArgument, count, lfoDepth, radiansPerHertz, centre, b0, a1, a2);
+    TREVASK_AVX512_VARIANT
+    bool designRunAvx512 (const float* envelope, const float* lfoArgument, int count, float lfoDepth, double radiansPerHertz,
+                          float* centre, float* b0, float* a1, float* a2) noexcept
+    {
+        return designRunBody (envelope, lfoArgument, count, lfoDepth, radiansPerHertz, centre, b0, a1, a2);
+    }
    #endif
 
-    return designRunPortable (envelope, lfoArgument, count, lfoDepth, radiansPerHertz, centre, b0, a1, a2);
+    bool designRunBaseline (const float* envelope, const float* lfoArgument, int count, float lfoDepth, double radiansPerHertz,
+                            float* centre, float* b0, float* a1, float* a2) noexcept
+    {
+        return designRunBody (envelope, lfoArgument, count, lfoDepth, radiansPerHertz, centre, b0, a1, a2);
+    }
 }
 
-bool ToneSweep::designRunPortable (const float* envelope, const float* lfoArgument, int count, float lfoDepth, double radiansPerHertz,
-                                   float* centre, float* b0, float* a1, float* a2) noexcept
+bool ToneSweep::designRun (InstructionSet set, const float* envelope, const float* lfoArgument, int count, float lfoDepth,
+                           double radiansPerHertz, float* centre, float* b0, float* a1, float* a2) noexcept
 {
-    return designRunBody (envelope, lfoArgument, count, lfoDepth, radiansPerHertz, centre, b0, a1, a2);
+   #if TREVASK_HAS_WIDE_VARIANTS
+    switch (InstructionSets::atMost (set))
+    {
+        case InstructionSet::avx512:  return designRunAvx512 (envelope, lfoArgument, count, lfoDepth, radiansPerHertz, centre, b0, a1, a2);
+        case InstructionSet::avx2:    return designRunAvx2 (envelope, lfoArgument, count, lfoDepth, radiansPerHertz, centre, b0, a1, a2);
+        case InstructionSet::baseline: break;
+    }
+   #else
+    (void) set;
+   #endif
+
+    return designRunBaseline (envelope, lfoArgument, count, lfoDepth, radiansPerHertz, centre, b0, a1, a2);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FastMath.h"
+#include "InstructionSets.h"
 
 /** How the LFO and the envelope follower sweep the tone stage's centre frequency. */
 namespace ToneSweep
@@ -19,19 +20,14 @@ namespace ToneSweep
         return modulator * cutoffSpan + cutoffFloor;
     }
 
-    /** The filters' coefficients for a run of at most longestRun samples, each from its follower level and LFO
-        argument (2 pi times the phase): the centre goes to centre, and the band-pass
+    /** The filters' coefficients for a run of at most longestRun samples, each from its follower
+        level and LFO argument (2 pi times the phase): the centre goes to centre, and the band-pass
         coefficients to b0, a1 and a2 (b1 is 0 and b2 is -b0). The same numbers as the design
-        sample by sample, computed as vector code; the LFO's sine is sinf's, with the library
-        asked where sinf's rounding is in doubt and matters. Returns false when an argument lies
-        outside
-        [0, 2 pi] or a centre above Nyquist, which need the library's functions: the outputs are
-        then meaningless. */
-    bool designRun (const float* envelope, const float* lfoArgument, int count, float lfoDepth, double radiansPerHertz,
-                    float* centre, float* b0, float* a1, float* a2) noexcept;
-
-    /** designRun built for the baseline instruction set alone, whatever the processor offers;
-        designRun uses it where AVX2 is missing. */
-    bool designRunPortable (const float* envelope, const float* lfoArgument, int count, float lfoDepth, double radiansPerHertz,
-                            float* centre, float* b0, float* a1, float* a2) noexcept;
+        sample by sample, computed as vector code in the instruction set asked for (or the widest
+        this processor runs, if narrower), with the same results in every set; the LFO's sine is
+        sinf's, with the library asked where sinf's rounding is in doubt and matters. Returns
+        false when an argument lies outside [0, 2 pi] or a centre above Nyquist, which need the
+        library's functions: the outputs are then meaningless. */
+    bool designRun (InstructionSet set, const float* envelope, const float* lfoArgument, int count, float lfoDepth,
+                    double radiansPerHertz, float* centre, float* b0, float* a1, float* a2) noexcept;
 }

@@ -120,44 +120,51 @@ TEST (PingPongEngine, DelayStaysInsideTheLine)
     EXPECT_EQ (engine.delayBufferLength, (int) (PingPongEngine::lineSeconds * 48000.0f) + 1);
 }
 
-// The processor's wider instructions must not change a single bit: the run path built for AVX2
-// against the baseline build, on continuous noise with settings that move every block (delays
-// either side of the sample-by-sample switch among them), in stereo and mono.
+// The processor's wider instructions must not change a single bit: the run path built for each
+// wider set this processor runs against the baseline build, on continuous noise with settings that
+// move every block (delays either side of the sample-by-sample switch among them), in stereo and mono.
 TEST (PingPongEngine, WideInstructionsGiveTheBaselineOutputBitForBit)
 {
-    if (! InstructionSets::hasAvx2())
+    if (InstructionSets::widest() == InstructionSet::baseline)
         GTEST_SKIP() << "this processor runs the baseline code only";
 
-    for (const auto numChannels : { 2, 1 })
+    for (const auto set : { InstructionSet::avx2, InstructionSet::avx512 })
     {
-        PingPongEngine wide, baseline;
-        wide.prepare (sampleRate, numChannels);
-        baseline.prepare (sampleRate, numChannels);
-        baseline.restrictToBaselineInstructions (true);
+        if (InstructionSets::atMost (set) != set)
+            continue;
 
-        constexpr int blockSize = 256, numBlocks = 600;
-        std::mt19937 generator (3);
-        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-
-        for (int block = 0; block < numBlocks; ++block)
+        for (const auto numChannels : { 2, 1 })
         {
-            auto settings = defaults;
-            settings.delay = block % 50 < 5 ? 0.002f : 0.05f + 0.001f * (float) (block % 37);
-            settings.mix = 0.3f + 0.01f * (float) (block % 40);
-            settings.lfo = (float) (block % 11) / 10.0f;
+            PingPongEngine wide, baseline;
+            wide.prepare (sampleRate, numChannels);
+            wide.useInstructionSet (set);
+            baseline.prepare (sampleRate, numChannels);
+            baseline.useInstructionSet (InstructionSet::baseline);
 
-            Channels a (numChannels, blockSize), b (numChannels, blockSize);
+            constexpr int blockSize = 256, numBlocks = 600;
+            std::mt19937 generator (3);
+            std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
 
-            for (int channel = 0; channel < numChannels; ++channel)
-                for (int i = 0; i < blockSize; ++i)
-                    a.data[(size_t) channel][(size_t) i] = b.data[(size_t) channel][(size_t) i] = noise (generator) * (block % 7 == 0 ? 0.0f : 0.5f);
+            for (int block = 0; block < numBlocks; ++block)
+            {
+                auto settings = defaults;
+                settings.delay = block % 50 < 5 ? 0.002f : 0.05f + 0.001f * (float) (block % 37);
+                settings.mix = 0.3f + 0.01f * (float) (block % 40);
+                settings.lfo = (float) (block % 11) / 10.0f;
 
-            processInBlocks (wide, a, settings, blockSize);
-            processInBlocks (baseline, b, settings, blockSize);
+                Channels a (numChannels, blockSize), b (numChannels, blockSize);
 
-            for (int channel = 0; channel < numChannels; ++channel)
-                ASSERT_EQ (std::memcmp (a.data[(size_t) channel].data(), b.data[(size_t) channel].data(), sizeof (float) * blockSize), 0)
-                    << numChannels << " channels, block " << block << ", channel " << channel;
+                for (int channel = 0; channel < numChannels; ++channel)
+                    for (int i = 0; i < blockSize; ++i)
+                        a.data[(size_t) channel][(size_t) i] = b.data[(size_t) channel][(size_t) i] = noise (generator) * (block % 7 == 0 ? 0.0f : 0.5f);
+
+                processInBlocks (wide, a, settings, blockSize);
+                processInBlocks (baseline, b, settings, blockSize);
+
+                for (int channel = 0; channel < numChannels; ++channel)
+                    ASSERT_EQ (std::memcmp (a.data[(size_t) channel].data(), b.data[(size_t) channel].data(), sizeof (float) * blockSize), 0)
+                        << "set " << (int) set << ", " << numChannels << " channels, block " << block << ", channel " << channel;
+            }
         }
     }
 }

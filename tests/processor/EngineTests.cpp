@@ -783,15 +783,15 @@ TEST (ToneStage, BandPassResponse)
 
 TEST (ToneStage, RunDesignEqualsTheDesignSampleBySample)
 {
-    // Whichever instruction set the machine picks, a run's design must be the per-sample design
-    // and the portable build's bit for bit, and must refuse what only the library's functions can take.
+    // In every instruction set this processor runs, a run's design must be the per-sample design
+    // bit for bit, and must refuse what only the library's functions can take.
     constexpr int count = ToneSweep::longestRun;
     juce::Random random (7);
 
     for (const auto rate : { 8000.0, 48000.0, 384000.0 })
     {
         const auto radiansPerHertz = 6.283185307179586 / rate;
-        float envelope[count], argument[count], centre[count], b0[count], a1[count], a2[count];
+        float envelope[count], argument[count];
 
         for (int j = 0; j < count; ++j)
         {
@@ -801,27 +801,27 @@ TEST (ToneStage, RunDesignEqualsTheDesignSampleBySample)
 
         argument[0] = 0.0f;
         argument[count - 1] = 6.2831855f;
-        ASSERT_TRUE (ToneSweep::designRun (envelope, argument, count, 0.7f, radiansPerHertz, centre, b0, a1, a2)) << rate;
 
-        float portable[4][count];
-        ASSERT_TRUE (ToneSweep::designRunPortable (envelope, argument, count, 0.7f, radiansPerHertz,
-                                                   portable[0], portable[1], portable[2], portable[3]));
-        EXPECT_EQ (std::memcmp (portable[0], centre, sizeof (centre)), 0) << rate;
-        EXPECT_EQ (std::memcmp (portable[1], b0, sizeof (b0)), 0) << rate;
-        EXPECT_EQ (std::memcmp (portable[2], a1, sizeof (a1)), 0) << rate;
-        EXPECT_EQ (std::memcmp (portable[3], a2, sizeof (a2)), 0) << rate;
-
-        for (int j = 0; j < count; ++j)
+        for (const auto set : { InstructionSet::baseline, InstructionSet::avx2, InstructionSet::avx512 })
         {
-            const auto sine = 0.5f + 0.5f * FastMath::sinOfTurn (argument[j]);
-            const auto expectedCentre = ToneSweep::centreFrequency (sine, envelope[j], 0.7f);
-            const auto expected = ToneCoefficients::makeBandPassAtAngle (expectedCentre * radiansPerHertz);
-            ASSERT_EQ (centre[j], expectedCentre) << rate << " " << j;
-            ASSERT_EQ (b0[j], expected.b0) << rate << " " << j;
-            ASSERT_EQ (a1[j], expected.a1) << rate << " " << j;
-            ASSERT_EQ (a2[j], expected.a2) << rate << " " << j;
-            ASSERT_EQ (expected.b1, 0.0f);
-            ASSERT_EQ (expected.b2, -expected.b0);
+            if (InstructionSets::atMost (set) != set)
+                continue;
+
+            float centre[count], b0[count], a1[count], a2[count];
+            ASSERT_TRUE (ToneSweep::designRun (set, envelope, argument, count, 0.7f, radiansPerHertz, centre, b0, a1, a2)) << rate;
+
+            for (int j = 0; j < count; ++j)
+            {
+                const auto sine = 0.5f + 0.5f * FastMath::sinOfTurn (argument[j]);
+                const auto expectedCentre = ToneSweep::centreFrequency (sine, envelope[j], 0.7f);
+                const auto expected = ToneCoefficients::makeBandPassAtAngle (expectedCentre * radiansPerHertz);
+                ASSERT_EQ (centre[j], expectedCentre) << rate << " " << (int) set << " " << j;
+                ASSERT_EQ (b0[j], expected.b0) << rate << " " << (int) set << " " << j;
+                ASSERT_EQ (a1[j], expected.a1) << rate << " " << (int) set << " " << j;
+                ASSERT_EQ (a2[j], expected.a2) << rate << " " << (int) set << " " << j;
+                ASSERT_EQ (expected.b1, 0.0f);
+                ASSERT_EQ (expected.b2, -expected.b0);
+            }
         }
     }
 
@@ -836,7 +836,8 @@ TEST (ToneStage, RunDesignEqualsTheDesignSampleBySample)
     for (const auto& r : refused)
     {
         float envelope[3] { 0.1f, r.envelope, 0.1f }, argument[3] { 1.0f, r.argument, 1.0f }, out[4][3];
-        EXPECT_FALSE (ToneSweep::designRun (envelope, argument, 3, 1.0f, 6.283185307179586 / 1000.0, out[0], out[1], out[2], out[3])) << r.name;
+        EXPECT_FALSE (ToneSweep::designRun (InstructionSets::widest(), envelope, argument, 3, 1.0f, 6.283185307179586 / 1000.0,
+                                            out[0], out[1], out[2], out[3])) << r.name;
     }
 }
 
