@@ -101,43 +101,29 @@ public:
     /** -a, exactly: the sign flipped. */
     FloatLanes operator-() const noexcept   { return combine (*this, all (-0.0f), Operation::bitwiseXor); }
 
-    /** All bits set in each lane where a > b (false for NaN), clear elsewhere. */
-    static FloatLanes greaterThan (FloatLanes a, FloatLanes b) noexcept
-    {
-       #if TREVASK_FLOAT_LANES_SSE2
-        return FloatLanes (_mm_cmpgt_ps (a.v, b.v));
-       #else
-        FloatLanes mask;
-
-        for (int lane = 0; lane < 4; ++lane)
-            mask.v[lane] = fromBits (a.v[lane] > b.v[lane] ? ~0u : 0u);
-
-        return mask;
-       #endif
-    }
-
     /** |a| in each lane (NaN stays NaN). */
     FloatLanes magnitude() const noexcept   { return combine (all (-0.0f), *this, Operation::bitwiseAndNot); }
 
-    /** Each lane of ifSet where mask is set, of ifClear where it is clear. */
-    static FloatLanes select (FloatLanes mask, FloatLanes ifSet, FloatLanes ifClear) noexcept
+    /** Each lane of ifGreater where a > b, of otherwise where not (NaN compares false, as with ?:). */
+    static FloatLanes whereGreater (FloatLanes a, FloatLanes b, FloatLanes ifGreater, FloatLanes otherwise) noexcept
     {
        #if TREVASK_FLOAT_LANES_SSE2 && (defined (__GNUC__) || defined (__clang__))
-        // Written as the compiler's own vector choice, it becomes one blend in code built for
-        // SSE4.1 or later (the AVX2 variant) and the three bitwise operations below elsewhere: a
-        // cycle less on the chains that every sample waits for.
-        using LaneBits = int __attribute__ ((vector_size (16)));
-        return FloatLanes ((LaneBits) mask.v < 0 ? ifSet.v : ifClear.v);
+        // Written as the compiler's own vector choice, this becomes a compare and one blend in code
+        // built for SSE4.1 or later (a mask register and one blend in the AVX-512 build), and a
+        // compare and three bitwise operations elsewhere: a cycle or two less on the chains that
+        // every sample waits for.
+        return FloatLanes (a.v > b.v ? ifGreater.v : otherwise.v);
+       #elif TREVASK_FLOAT_LANES_SSE2
+        const auto mask = _mm_cmpgt_ps (a.v, b.v);
+        return FloatLanes (_mm_or_ps (_mm_and_ps (mask, ifGreater.v), _mm_andnot_ps (mask, otherwise.v)));
        #else
-        return combine (combine (mask, ifSet, Operation::bitwiseAnd), combine (mask, ifClear, Operation::bitwiseAndNot),
-                        Operation::bitwiseOr);
-       #endif
-    }
+        FloatLanes result;
 
-    /** Each lane where mask is set, +0 where it is clear. */
-    static FloatLanes keepWhere (FloatLanes mask, FloatLanes value) noexcept
-    {
-        return combine (mask, value, Operation::bitwiseAnd);
+        for (int lane = 0; lane < 4; ++lane)
+            result.v[lane] = a.v[lane] > b.v[lane] ? ifGreater.v[lane] : otherwise.v[lane];
+
+        return result;
+       #endif
     }
 
 private:
@@ -155,7 +141,7 @@ private:
     FloatLanes() = default;
     explicit FloatLanes (Storage storage) noexcept : v (storage) {}
 
-    enum class Operation { add, subtract, multiply, bitwiseAnd, bitwiseAndNot, bitwiseOr, bitwiseXor };
+    enum class Operation { add, subtract, multiply, bitwiseAndNot, bitwiseXor };
 
     // bitwiseAndNot is ~a & b, as the instruction has it.
     static FloatLanes combine (FloatLanes a, FloatLanes b, Operation operation) noexcept
@@ -166,9 +152,7 @@ private:
             case Operation::add:            return FloatLanes (_mm_add_ps (a.v, b.v));
             case Operation::subtract:       return FloatLanes (_mm_sub_ps (a.v, b.v));
             case Operation::multiply:       return FloatLanes (_mm_mul_ps (a.v, b.v));
-            case Operation::bitwiseAnd:     return FloatLanes (_mm_and_ps (a.v, b.v));
             case Operation::bitwiseAndNot:  return FloatLanes (_mm_andnot_ps (a.v, b.v));
-            case Operation::bitwiseOr:      return FloatLanes (_mm_or_ps (a.v, b.v));
             case Operation::bitwiseXor:     return FloatLanes (_mm_xor_ps (a.v, b.v));
         }
 
@@ -205,9 +189,7 @@ private:
             case Operation::add:            return a + b;
             case Operation::subtract:       return a - b;
             case Operation::multiply:       return a * b;
-            case Operation::bitwiseAnd:     return fromBits (bitsOf (a) & bitsOf (b));
             case Operation::bitwiseAndNot:  return fromBits (~bitsOf (a) & bitsOf (b));
-            case Operation::bitwiseOr:      return fromBits (bitsOf (a) | bitsOf (b));
             case Operation::bitwiseXor:     return fromBits (bitsOf (a) ^ bitsOf (b));
         }
 

@@ -55,7 +55,7 @@ namespace
         const auto one = FloatLanes::all (1.0f);
         const auto rising = rise * level + (one - rise) * magnitude;
         const auto falling = fall * level + (one - fall) * magnitude;
-        return FloatLanes::select (FloatLanes::greaterThan (magnitude, level), rising, falling);
+        return FloatLanes::whereGreater (magnitude, level, rising, falling);
     }
 
     // Stereo splits the input between the lines by the balance; mono takes it whole (times one, exactly).

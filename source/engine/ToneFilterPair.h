@@ -41,12 +41,13 @@ public:
     {
         const auto gain = FloatLanes::all (b0);
         const auto unsnapped = gain * in + v1;
-        const auto audible = FloatLanes::greaterThan (unsnapped.magnitude(), FloatLanes::all (ToneFilter::snapThreshold));
+        const auto magnitude = unsnapped.magnitude();
+        const auto threshold = FloatLanes::all (ToneFilter::snapThreshold);
         const auto fedForward = -(gain * in);
 
-        v1 = FloatLanes::select (audible, v2 - FloatLanes::all (a1) * unsnapped, v2);
-        v2 = FloatLanes::select (audible, fedForward - FloatLanes::all (a2) * unsnapped, fedForward);
-        return FloatLanes::keepWhere (audible, unsnapped);
+        v1 = FloatLanes::whereGreater (magnitude, threshold, v2 - FloatLanes::all (a1) * unsnapped, v2);
+        v2 = FloatLanes::whereGreater (magnitude, threshold, fedForward - FloatLanes::all (a2) * unsnapped, fedForward);
+        return FloatLanes::whereGreater (magnitude, threshold, unsnapped, FloatLanes::all (0.0f));
     }
 
 private:

@@ -83,13 +83,14 @@ namespace
         EXPECT_EQ (values.magnitude().lane0(), 2.0f);
         EXPECT_TRUE (std::isnan (values.magnitude().lane1()));
 
-        // NaN compares false, so a select keeps the second choice there, as ?: does.
-        const auto mask = FloatLanes::greaterThan (FloatLanes::pair (1.0f, nan), FloatLanes::all (0.0f));
-        const auto chosen = FloatLanes::select (mask, FloatLanes::all (5.0f), FloatLanes::all (7.0f));
+        // NaN compares false, so the choice falls on the second value there, as ?: does.
+        const auto chosen = FloatLanes::whereGreater (FloatLanes::pair (1.0f, nan), FloatLanes::all (0.0f),
+                                                      FloatLanes::all (5.0f), FloatLanes::all (7.0f));
         EXPECT_EQ (chosen.lane0(), 5.0f);
         EXPECT_EQ (chosen.lane1(), 7.0f);
 
-        const auto kept = FloatLanes::keepWhere (mask, FloatLanes::pair (3.0f, -4.0f));
+        const auto kept = FloatLanes::whereGreater (FloatLanes::pair (1.0f, -1.0f), FloatLanes::all (0.0f),
+                                                    FloatLanes::pair (3.0f, -4.0f), FloatLanes::all (0.0f));
         EXPECT_EQ (kept.lane0(), 3.0f);
         EXPECT_EQ (bitsOf (kept.lane1()), 0u);   // +0, not -0
         EXPECT_EQ (bitsOf ((-FloatLanes::all (0.0f)).lane0()), bitsOf (-0.0f));
