@@ -15,14 +15,15 @@ namespace
         double angle[ToneSweep::longestRun];
         int askLibrary[ToneSweep::longestRun];
 
-        // Where the sine lies so near a float rounding boundary that sinf may round it either
-        // way, the library is asked, unless both floats around the boundary give the same
-        // centre: the sine serves the centre alone, so that saves most of those calls.
+        // The sines get a loop of their own: two short loops schedule better than one long one.
         double sine[ToneSweep::longestRun];
 
         for (int j = 0; j < count; ++j)
             sine[j] = FastMath::sinOfPositiveTurn ((double) lfoArgument[j]);
 
+        // Where the sine lies so near a float rounding boundary that sinf may round it either
+        // way, the library is asked, unless both floats around the boundary give the same
+        // centre: the sine serves the centre alone, so that saves most of those calls.
         for (int j = 0; j < count; ++j)
         {
             const auto exact = sine[j];
@@ -85,7 +86,6 @@ namespace
 
         return true;
     }
-
 
    #if TREVASK_HAS_WIDE_VARIANTS
     TREVASK_AVX2_VARIANT
