@@ -361,13 +361,11 @@ void PingPongDelayAudioProcessorEditor::animationTick()
 }
 
 // Each frame is shown over black on its own and covers only part of the middle: a tick changes only
-// where the new frame differs from the one on screen, which the animation works out. The first
-// frame covers the whole window, so the loop point repaints it all.
+// where the new frame differs from the one on screen, which the animation works out as a few bands.
+// The window gathers them into one paint, and clears, fills and copies to the screen only those.
 void PingPongDelayAudioProcessorEditor::repaintAnimationArea()
 {
-    const auto changed = animation.getAreaToRepaint (getLocalBounds().toFloat());
-
-    if (! changed.isEmpty())
+    for (const auto& changed : animation.getAreaToRepaint (getLocalBounds().toFloat()))
         repaint (changed.getSmallestIntegerContainer());
 }
 

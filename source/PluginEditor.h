@@ -4,6 +4,7 @@
 
 #include "EditorPreferences.h"
 #include "FilmStripKnob.h"
+#include "HoverTooltips.h"
 #include "JIF.h"
 #include "ParameterTable.h"
 #include "PictureButton.h"
@@ -144,8 +145,9 @@ private:
     int valueEntryCaption = -1;
     juce::Component::SafePointer<juce::Component> markedChild;
 
-    // Names a control and its value on hover; a desktop window, not a child of the layout.
-    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    // Names a control and its value on hover; a desktop window, not a child of the layout, there
+    // only while the pointer is over the window.
+    HoverTooltips tooltips { *this, 700 };
 
     // Keep the switch pictures and the preset box in step when the host or a restored state
     // changes "bypass", "sync" or "presets". Declared last: they call back into the children,

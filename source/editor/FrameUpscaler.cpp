@@ -86,6 +86,11 @@ juce::Image FrameUpscaler::upscale (const juce::Image& picture)
 
 juce::Image FrameUpscaler::upscale (const juce::Image& picture, juce::Rectangle<int> partToDouble)
 {
+    return upscale (picture, juce::RectangleList<int> (partToDouble));
+}
+
+juce::Image FrameUpscaler::upscale (const juce::Image& picture, const juce::RectangleList<int>& partsToDouble)
+{
     const auto format = picture.getFormat();
     jassert (format == juce::Image::ARGB || format == juce::Image::RGB);
 
@@ -111,14 +116,18 @@ juce::Image FrameUpscaler::upscale (const juce::Image& picture, juce::Rectangle<
     if (widenedRows.size() < 3 * rowSpacing)
         widenedRows.resize (3 * rowSpacing);
 
-    const auto part = partToDouble.getIntersection (picture.getBounds());
+    for (const auto& partToDouble : partsToDouble)
+    {
+        const auto part = partToDouble.getIntersection (picture.getBounds());
 
-    if (part.isEmpty())
-        ;
-    else if (source.pixelStride == 4)
-        upscaleRows<4> (source, target, leaningLeftRow.data(), leaningRightRow.data(), widenedRows.data(), width, height, part);
-    else
-        upscaleRows<3> (source, target, leaningLeftRow.data(), leaningRightRow.data(), widenedRows.data(), width, height, part);
+        if (part.isEmpty())
+            continue;
+
+        if (source.pixelStride == 4)
+            upscaleRows<4> (source, target, leaningLeftRow.data(), leaningRightRow.data(), widenedRows.data(), width, height, part);
+        else
+            upscaleRows<3> (source, target, leaningLeftRow.data(), leaningRightRow.data(), widenedRows.data(), width, height, part);
+    }
 
     return buffer.getClippedImage ({ 0, 0, 2 * width, 2 * height });
 }

@@ -18,6 +18,9 @@ public:
         needs no more); the rest of the result is left as it was. */
     juce::Image upscale (const juce::Image& picture, juce::Rectangle<int> partToDouble);
 
+    /** The same for several parts, each doubled as if on its own. */
+    juce::Image upscale (const juce::Image& picture, const juce::RectangleList<int>& partsToDouble);
+
 private:
     juce::Image buffer;
 

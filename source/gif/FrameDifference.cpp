@@ -1,5 +1,7 @@
 #include "FrameDifference.h"
 
+#include <vector>
+
 namespace jif
 {
 
@@ -29,30 +31,59 @@ namespace
         const juce::Image::BitmapData pixels;
         const juce::Rectangle<int> bounds;
     };
-}
 
-juce::Rectangle<int> findDifferingArea (const juce::Image& a, juce::Point<int> aPosition,
-                                        const juce::Image& b, juce::Point<int> bPosition)
-{
-    const PlacedPicture first (a, aPosition), second (b, bPosition);
-    const auto both = first.bounds.getUnion (second.bounds);
-    int left = both.getRight(), right = both.getX(), top = both.getBottom(), bottom = both.getY();
-
-    for (int y = both.getY(); y < both.getBottom(); ++y)
+    /** The first and one past the last column of a row that differ; empty when none does. */
+    juce::Range<int> findDifferingColumns (const PlacedPicture& first, const PlacedPicture& second, int y, juce::Range<int> columns)
     {
-        for (int x = both.getX(); x < both.getRight(); ++x)
+        int left = columns.getEnd(), right = columns.getStart();
+
+        for (int x = columns.getStart(); x < columns.getEnd(); ++x)
         {
             if (first.at (x, y) != second.at (x, y))
             {
                 left = juce::jmin (left, x);
-                right = juce::jmax (right, x + 1);
-                top = juce::jmin (top, y);
-                bottom = juce::jmax (bottom, y + 1);
+                right = x + 1;
             }
         }
+
+        return left < right ? juce::Range<int> (left, right) : juce::Range<int>();
+    }
+}
+
+// The animation's changes are round: bands follow their outline much closer than one rectangle does.
+juce::RectangleList<int> findDifferingBands (const juce::Image& a, juce::Point<int> aPosition,
+                                             const juce::Image& b, juce::Point<int> bPosition,
+                                             int bandHeight, int margin)
+{
+    jassert (bandHeight > 0 && margin >= 0);
+
+    const PlacedPicture first (a, aPosition), second (b, bPosition);
+    const auto both = first.bounds.getUnion (second.bounds);
+    const auto columns = both.getHorizontalRange();
+
+    std::vector<juce::Range<int>> differingColumns ((size_t) both.getHeight());
+
+    for (int y = both.getY(); y < both.getBottom(); ++y)
+        differingColumns[(size_t) (y - both.getY())] = findDifferingColumns (first, second, y, columns);
+
+    juce::RectangleList<int> bands;
+
+    for (int top = both.getY() - margin; top < both.getBottom() + margin; top += bandHeight)
+    {
+        // The rows whose differing pixels reach into this band through the margin.
+        const auto rows = juce::Range<int> (top - margin, top + bandHeight + margin).getIntersectionWith (both.getVerticalRange());
+        juce::Range<int> span;
+
+        for (int y = rows.getStart(); y < rows.getEnd(); ++y)
+            if (const auto row = differingColumns[(size_t) (y - both.getY())]; ! row.isEmpty())
+                span = span.isEmpty() ? row : span.getUnionWith (row);
+
+        if (! span.isEmpty())
+            bands.addWithoutMerging ({ span.getStart() - margin, top, span.getLength() + 2 * margin, bandHeight });
     }
 
-    return left < right ? juce::Rectangle<int>::leftTopRightBottom (left, top, right, bottom) : juce::Rectangle<int>();
+    bands.consolidate();
+    return bands;
 }
 
 bool hasBlackBorder (const juce::Image& picture)

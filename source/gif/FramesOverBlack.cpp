@@ -8,7 +8,7 @@ void FramesOverBlack::reset (size_t numFrames)
     entries.clear();
     entries.resize (numFrames);
     lastDoubled = {};
-    lastDoubledPart = {};
+    lastDoubledParts.clear();
 }
 
 const juce::Image& FramesOverBlack::atOwnSize (size_t index, const juce::Image& frame)
@@ -16,20 +16,29 @@ const juce::Image& FramesOverBlack::atOwnSize (size_t index, const juce::Image& 
     return entryFor (index, frame).overBlack;
 }
 
-const juce::Image& FramesOverBlack::doubled (size_t index, const juce::Image& frame, juce::Rectangle<int> partNeeded)
+const juce::Image& FramesOverBlack::doubled (size_t index, const juce::Image& frame, const juce::RectangleList<int>& partsNeeded)
 {
     const auto& picture = atOwnSize (index, frame);
-    const auto part = partNeeded.getIntersection (picture.getBounds());
+    auto parts = partsNeeded;
+    parts.clipTo (picture.getBounds());
 
     // With the animation still, the same first frame is drawn on every paint: what is worked out of
     // it already stays, and only what a paint needs beyond that is added.
     const auto sameFrame = lastDoubled.isValid() && lastDoubledIndex == index;
+    auto missing = parts;
 
-    if (! sameFrame || ! lastDoubledPart.contains (part))
+    if (sameFrame)
+        missing.subtract (lastDoubledParts);
+
+    if (! missing.isEmpty() || ! sameFrame)
     {
-        lastDoubled = upscaler.upscale (picture, part);
-        lastDoubledPart = sameFrame ? lastDoubledPart.getUnion (part) : part;
+        lastDoubled = upscaler.upscale (picture, missing);
         lastDoubledIndex = index;
+
+        if (! sameFrame)
+            lastDoubledParts.clear();
+
+        lastDoubledParts.add (missing);
     }
 
     return lastDoubled;

@@ -25,8 +25,8 @@ public:
     const juce::Image& atOwnSize (size_t index, const juce::Image& frame);
 
     /** The same at twice its size, as FrameUpscaler doubles it, worked out at least where it doubles
-        the given part of the frame; valid until the next call. */
-    const juce::Image& doubled (size_t index, const juce::Image& frame, juce::Rectangle<int> partNeeded);
+        the given parts of the frame; valid until the next call. */
+    const juce::Image& doubled (size_t index, const juce::Image& frame, const juce::RectangleList<int>& partsNeeded);
 
     /** True when the frame has no transparent pixel, so it looks the same over any backdrop. */
     bool coversEverything (size_t index, const juce::Image& frame);
@@ -46,7 +46,7 @@ private:
     FrameUpscaler upscaler;
     juce::Image lastDoubled;
     size_t lastDoubledIndex = 0;
-    juce::Rectangle<int> lastDoubledPart;   // of the frame, where lastDoubled is worked out
+    juce::RectangleList<int> lastDoubledParts;   // of the frame, where lastDoubled is worked out
 };
 
 } // namespace jif

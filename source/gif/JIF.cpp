@@ -29,6 +29,7 @@ void JIF::load (const void* gifData, size_t numBytes)
     frames.clear();
     framesOverBlack.reset (0);
     changesFromPreviousFrame.clear();
+    areaToRepaint.clear();
     numFrames = 0;
     currentFrame = 0;
 
@@ -218,47 +219,68 @@ bool JIF::drawCopiedOverBackdrop (juce::Graphics& g, int index, const juce::Rect
         g.fillAll (backdrop);
     }
 
+    // Part by part: drawn whole, the frame would have the renderer cut the clip's bands out of it row
+    // by row, at a good part of what copying the pixels costs.
+    const auto position = destination.getPosition().roundToInt();
+    auto parts = findPartsShown (g, destination.getSmallestIntegerContainer());
+    parts.offsetAll (-position);
+
     if (pixelScale == 2.0f)
     {
-        // Only what the paint shows is doubled, and a pixel more around it for good measure.
-        const auto position = destination.getPosition().roundToInt();
-        const auto partShown = g.getClipBounds().translated (-position.x, -position.y).expanded (1);
-        g.drawImageTransformed (framesOverBlack.doubled ((size_t) index, frame.image, partShown),
-                                juce::AffineTransform::scale (0.5f).translated (position.toFloat()));
+        // Only what the paint shows is doubled.
+        const auto& doubled = framesOverBlack.doubled ((size_t) index, frame.image, parts);
+
+        for (const auto& part : parts)
+            g.drawImageTransformed (doubled.getClippedImage (part * 2),
+                                    juce::AffineTransform::scale (0.5f).translated ((part.getPosition() + position).toFloat()));
     }
     else
     {
-        g.drawImage (framesOverBlack.atOwnSize ((size_t) index, frame.image), destination,
-                     juce::RectanglePlacement::stretchToFit, false);
+        const auto& picture = framesOverBlack.atOwnSize ((size_t) index, frame.image);
+
+        for (const auto& part : parts)
+            g.drawImageAt (picture.getClippedImage (part), part.getX() + position.x, part.getY() + position.y);
     }
 
     return true;
 }
 
-juce::Rectangle<float> JIF::getAreaToRepaint (const juce::Rectangle<float>& area)
+juce::RectangleList<float> JIF::getAreaToRepaint (const juce::Rectangle<float>& area)
 {
     const auto first = lastPaintedFrame, last = currentFrame;
     const auto whole = area.withZeroOrigin();
+    areaToRepaint.clear();
 
-    if (frames.empty() || first < 0 || last < first || largestFrameSize.isEmpty())
-        return whole;
-
-    if (last == first)
-        return {};
-
-    if (last == first + 1)
+    if (frames.empty() || first < 0 || largestFrameSize.isEmpty())
     {
-        // Resampling mixes each pixel with its neighbours: a margin of two of the animation's pixels.
-        const auto changed = findChangeFromPreviousFrame (last);
-        return changed.isEmpty() ? staleArea : toArea (changed.expanded (2), area).getIntersection (whole).getUnion (staleArea);
+        areaToRepaint.add (whole);
+    }
+    else if (last == first)
+    {
+        // Nothing new is due.
+    }
+    else if (last == first + 1 || (first == numFrames - 1 && last == loopStartFrame && showsFirstFrameAloneAfterWrap()))
+    {
+        // Resampling mixes each pixel with its neighbours: the bands have a margin of two of the
+        // animation's pixels.
+        for (const auto& band : findChangeFromPreviousFrame (last))
+            areaToRepaint.add (toArea (band, area).getIntersection (whole));
+
+        areaToRepaint.add (staleArea);
+    }
+    else if (last < first)
+    {
+        areaToRepaint.add (whole);
+    }
+    else
+    {
+        areaToRepaint.add (staleArea);
+
+        for (auto index = first; index <= last; ++index)
+            areaToRepaint.add (placeFrame (frames[(size_t) index], area));
     }
 
-    auto changed = staleArea;
-
-    for (auto index = first; index <= last; ++index)
-        changed = changed.getUnion (placeFrame (frames[(size_t) index], area));
-
-    return changed;
+    return areaToRepaint;
 }
 
 juce::Rectangle<float> JIF::toArea (juce::Rectangle<int> screenPixels, const juce::Rectangle<float>& area) const
@@ -272,26 +294,59 @@ juce::Rectangle<float> JIF::toArea (juce::Rectangle<int> screenPixels, const juc
 // Each frame is shown over black on its own, so the screen changes only where the two pictures over
 // black differ. A frame whose edge isn't black would show its edge wherever resampling puts it:
 // then all of both frames counts.
-juce::Rectangle<int> JIF::findChangeFromPreviousFrame (int index)
+const juce::RectangleList<int>& JIF::findChangeFromPreviousFrame (int index)
 {
     auto& known = changesFromPreviousFrame[(size_t) index];
 
     if (! known.has_value())
     {
-        const auto& previous = frames[(size_t) index - 1];
+        const auto previousIndex = previousFrame (index);
+        const auto& previous = frames[(size_t) previousIndex];
         const auto& frame = frames[(size_t) index];
-        const auto& previousOverBlack = framesOverBlack.atOwnSize ((size_t) index - 1, previous.image);
+        const auto& previousOverBlack = framesOverBlack.atOwnSize ((size_t) previousIndex, previous.image);
         const auto& frameOverBlack = framesOverBlack.atOwnSize ((size_t) index, frame.image);
 
         if (previous.image == frame.image && previous.placement == frame.placement)
-            known = juce::Rectangle<int>();
+            known = juce::RectangleList<int>();
         else if (hasBlackBorder (previousOverBlack) && hasBlackBorder (frameOverBlack))
-            known = findDifferingArea (previousOverBlack, previous.placement.getPosition(), frameOverBlack, frame.placement.getPosition());
+            known = findDifferingBands (previousOverBlack, previous.placement.getPosition(),
+                                        frameOverBlack, frame.placement.getPosition(), changeBandHeight, resamplingMargin);
         else
-            known = previous.placement.getUnion (frame.placement);
+            known = juce::RectangleList<int> (previous.placement.getUnion (frame.placement).expanded (resamplingMargin));
     }
 
     return *known;
+}
+
+int JIF::previousFrame (int index) const noexcept
+{
+    return index == loopStartFrame ? numFrames - 1 : index - 1;
+}
+
+// After the loop point a paint shows the first frame over the background colour. Where that frame
+// covers the whole picture the background can't show, and the screen holds the frame over black,
+// as after any step from one frame to the next.
+bool JIF::showsFirstFrameAloneAfterWrap()
+{
+    const auto& frame = frames[(size_t) loopStartFrame];
+    return frame.placement == largestFrameSize && framesOverBlack.coversEverything ((size_t) loopStartFrame, frame.image);
+}
+
+// The context keeps its clip to itself: a paint for a tick has just what this player asked to repaint,
+// which it takes part by part, and a paint that has more (the window uncovered, a control redrawn)
+// is taken whole, within the given bounds.
+juce::RectangleList<int> JIF::findPartsShown (juce::Graphics& g, juce::Rectangle<int> within) const
+{
+    const auto clip = g.getClipBounds().getIntersection (within);
+    juce::RectangleList<int> asked, rest (clip);
+
+    for (const auto& part : areaToRepaint)
+        asked.add (part.getSmallestIntegerContainer().getIntersection (clip));
+
+    rest.subtract (asked);
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    return g.reduceClipRegion (rest) ? juce::RectangleList<int> (clip) : asked;
 }
 
 void JIF::paintPlaceholder (juce::Graphics& g, const juce::Rectangle<float>& area)

@@ -44,13 +44,14 @@ public:
         device pixels at its own size or exactly doubled, and black fills only the rest. */
     void paintOverBlack (juce::Graphics& g, const juce::Rectangle<float>& area);
 
-    /** The part of an area of this size (placed from the origin, as paint() places the frames) that
-        the next paintOverBlack() changes: where the frames last painted and the frames now due lie,
-        or, when one frame follows the last painted one, only where the two pictures differ over
-        black (nothing for a repeated picture), widened by two pixels of the animation for resampling;
-        and wherever paints since have left something else than the last frame. Meant for an area of
-        the same size from call to call, as a window's. */
-    juce::Rectangle<float> getAreaToRepaint (const juce::Rectangle<float>& area);
+    /** The parts of an area of this size (placed from the origin, as paint() places the frames)
+        that the next paintOverBlack() changes: where the frames last painted and the frames now due
+        lie, or, when one frame follows the last painted one (the first after the last, too, where it
+        covers the whole picture), only bands around where the two pictures differ over black
+        (nothing for a repeated picture), widened by two pixels of the animation for resampling; and
+        wherever paints since have left something else than the last frame. Meant for an area of the
+        same size from call to call, as a window's. */
+    juce::RectangleList<float> getAreaToRepaint (const juce::Rectangle<float>& area);
 
     const std::vector<Frame>& getFrames() const noexcept       { return frames; }
     juce::Colour getBackgroundColour() const noexcept          { return backgroundColour; }
@@ -65,9 +66,16 @@ private:
     bool drawCopiedOverBackdrop (juce::Graphics& g, int index, const juce::Rectangle<float>& area, juce::Colour backdrop);
     static juce::Rectangle<float> placeFrame (const Frame& frame, const juce::Rectangle<float>& area);
     juce::Rectangle<float> toArea (juce::Rectangle<int> screenPixels, const juce::Rectangle<float>& area) const;
-    juce::Rectangle<int> findChangeFromPreviousFrame (int index);
+    const juce::RectangleList<int>& findChangeFromPreviousFrame (int index);
+    int previousFrame (int index) const noexcept;
+    bool showsFirstFrameAloneAfterWrap();
+    juce::RectangleList<int> findPartsShown (juce::Graphics& g, juce::Rectangle<int> within) const;
     static bool isAtOwnSize (const Frame& frame, const juce::Rectangle<float>& destination);
     static void paintPlaceholder (juce::Graphics& g, const juce::Rectangle<float>& area);
+
+    // Rows of the animation per band of a change from one frame to the next, and its margin for
+    // resampling, in the animation's pixels.
+    static constexpr int changeBandHeight = 32, resamplingMargin = 2;
 
     std::vector<Frame> frames;
     FrameUpscaler upscaler;
@@ -79,9 +87,13 @@ private:
     // with no new frame blacked it out. In the area's coordinates; the next tick repaints it.
     juce::Rectangle<float> staleArea;
 
-    // Per frame, where the screen changes from the frame before, in its pixels; worked out the first
-    // time it is needed.
-    std::vector<std::optional<juce::Rectangle<int>>> changesFromPreviousFrame;
+    // Per frame, where the screen changes from the frame before (the first frame: from the last), in
+    // its pixels; worked out the first time it is needed.
+    std::vector<std::optional<juce::RectangleList<int>>> changesFromPreviousFrame;
+
+    // What getAreaToRepaint() last asked for: a paint copies (and at 2x doubles) the parts of its
+    // clip in it one by one, and whatever else the clip holds.
+    juce::RectangleList<float> areaToRepaint;
     juce::Colour backgroundColour;
     int currentFrame = 0;
     int lastPaintedFrame = 0;

@@ -112,3 +112,30 @@ TEST (FrameUpscaler, DoublingAPartGivesWhatDoublingTheWholeGivesThereAndLeavesTh
         }
     }
 }
+
+TEST (FrameUpscaler, DoublingSeveralPartsGivesWhatDoublingTheWholeGivesInEach)
+{
+    for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+    {
+        const auto frame = makeFrame (format);
+        FrameUpscaler whole, inParts;
+        const auto expected = whole.upscale (frame).createCopy();
+
+        // Bands touching, apart, and one reaching outside the picture; what lies between them is
+        // left as doubling an all-black picture of the same size left it.
+        juce::RectangleList<int> parts;
+        parts.add ({ 3, 0, 20, 5 });
+        parts.add ({ 0, 5, 41, 4 });
+        parts.add ({ 10, 16, 12, 3 });
+        parts.add ({ 30, 26, 20, 9 });
+
+        const juce::Image black (format, frame.getWidth(), frame.getHeight(), true, juce::SoftwareImageType());
+        const auto blackDoubled = inParts.upscale (black).createCopy();
+        const auto actual = inParts.upscale (frame, parts);
+
+        for (int y = 0; y < expected.getHeight(); ++y)
+            for (int x = 0; x < expected.getWidth(); ++x)
+                ASSERT_EQ (actual.getPixelAt (x, y), parts.containsPoint (x / 2, y / 2) ? expected.getPixelAt (x, y) : blackDoubled.getPixelAt (x, y))
+                    << x << ", " << y << (format == juce::Image::ARGB ? " ARGB" : " RGB");
+    }
+}

@@ -330,7 +330,7 @@ namespace
             paintEach (clip, clip);
         }
 
-        void paintEach (juce::Rectangle<int> referenceClip, juce::Rectangle<int> testedClip)
+        void paintEach (juce::Rectangle<int> referenceClip, const juce::RectangleList<int>& testedClip)
         {
             if (! referenceClip.isEmpty())
             {
@@ -440,12 +440,19 @@ namespace
             }
 
             paints.advance (tick == numFrames ? 3 : 1);
-            const auto changed = paints.tested.getAreaToRepaint (area).getSmallestIntegerContainer();
+
+            // As a window repaints them: each part to whole pixels, all of them in one paint.
+            juce::RectangleList<int> changed;
+
+            for (const auto& part : paints.tested.getAreaToRepaint (area))
+                changed.add (part.getSmallestIntegerContainer());
+
             paints.paintEach (whole, changed);
 
             const auto tolerance = scale == 1.0f || scale == 2.0f ? 0 : 1;
             ASSERT_EQ (paints.firstDifference (tolerance), std::string()) << "tick " << tick << ", frame " << paints.tested.getCurrentFrame()
-                                                                << ", repainted " << changed.toString();
+                                                                << ", repainted " << changed.getNumRectangles() << " parts within "
+                                                                << changed.getBounds().toString();
         }
     }
 }
