@@ -360,7 +360,9 @@ TEST (HostContract, UnpreparedOrBadlyPreparedProcessorStaysSane)
             PingPongDelayAudioProcessor processor;
 
             if (channels == 1)
+            {
                 ASSERT_TRUE (processor.setBusesLayout ({ { juce::AudioChannelSet::mono() }, { juce::AudioChannelSet::mono() } }));
+            }
 
             FixedTempoPlayHead playHead;
             processor.setPlayHead (&playHead);
@@ -384,13 +386,19 @@ TEST (HostContract, UnpreparedOrBadlyPreparedProcessorStaysSane)
             }
 
             for (int ch = 0; ch < channels; ++ch)
+            {
                 for (int i = 0; i < buffer.getNumSamples(); ++i)
+                {
                     ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)) && std::abs (buffer.getSample (ch, i)) <= PingPongDelayAudioProcessor::outputGain)
                         << "channel " << ch << " sample " << i << ": " << buffer.getSample (ch, i);
+                }
+            }
 
             // Prepared at whatever rate it settled on, the effect echoes within 5 ms of that rate.
             if (c.prepared)
+            {
                 EXPECT_GT (buffer.getMagnitude (channels - 1, 1, buffer.getNumSamples() - 1), 0.1f);
+            }
         }
     }
 }
@@ -590,7 +598,7 @@ TEST (PingPong, PrepareClearsEchoesAndRestartsButKeepsTheFollower)
 
 TEST (PingPong, LineLengthIsFiveSecondsAndOneSample)
 {
-    for (const auto [rate, length] : { std::pair { 44100.0, 220501 }, std::pair { 48000.0, 240001 }, std::pair { 8000.0, 40001 } })
+    for (const auto& [rate, length] : { std::pair { 44100.0, 220501 }, std::pair { 48000.0, 240001 }, std::pair { 8000.0, 40001 } })
     {
         PreparedProcessor p (rate);
         EXPECT_EQ (p.processor.delayBufferLength, length);

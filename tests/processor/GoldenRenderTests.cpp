@@ -123,7 +123,7 @@ TEST_P (GoldenRender, MatchesTheRecordedOutputBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P (Settings, GoldenRender, ::testing::ValuesIn (goldenCases),
-                          [] (const ::testing::TestParamInfo<GoldenCase>& info)
+                          [] (const ::testing::TestParamInfo<GoldenCase>& caseInfo)
                           {
-                              return juce::String (info.param.name).replaceCharacter ('-', '_').toStdString();
+                              return juce::String (caseInfo.param.name).replaceCharacter ('-', '_').toStdString();
                           });
