@@ -37,9 +37,16 @@ namespace
         return position >= length ? position - length : position;
     }
 
+    // from + (to - from) * amount: the mixes, the tone blend and the interpolation all take this
+    // form, and the recipe rounds each of them in this order.
+    inline float crossfade (float from, float to, float amount) noexcept
+    {
+        return from + (to - from) * amount;
+    }
+
     inline float interpolate (const float* line, int index, int next, float fraction) noexcept
     {
-        return line[index] + fraction * (line[next] - line[index]);
+        return crossfade (line[index], line[next], fraction);
     }
 
     inline int nextPosition (int position, int length) noexcept
@@ -277,7 +284,7 @@ void PingPongEngine::processSamples (float* const* buffer, int start, int count,
             {
                 dry[channel] = finiteOrSilence (io[channel][i]) * drySplit[(size_t) channel];
                 const auto delayed = interpolate (lines[channel], r, n, fraction);
-                wet[channel] = dry[channel] + (delayed - dry[channel]) * settings.mix;
+                wet[channel] = crossfade (dry[channel], delayed, settings.mix);
             }
 
             // The follower listens to the left line (the only one in mono).
@@ -286,7 +293,7 @@ void PingPongEngine::processSamples (float* const* buffer, int start, int count,
             for (int channel = 0; channel < numChannels; ++channel)
             {
                 const auto filtered = filters[(size_t) channel].processSample (wet[channel]);
-                tone[channel] = wet[channel] + (filtered - wet[channel]) * toneBlend;
+                tone[channel] = crossfade (wet[channel], filtered, toneBlend);
                 io[channel][i] = tone[channel] * outputGain;
             }
 
@@ -425,22 +432,15 @@ TREVASK_ALWAYS_INLINE void PingPongEngine::readWet (SampleRun& run, const BlockS
         // Reads in one unbroken stretch of the line load as vectors; any other run gathers.
         if (run.readsAreContiguous)
         {
-            const auto* here = line + run.index[0];
-            const auto* after = here + 1;
+            const auto* stretch = line + run.index[0];
 
             for (int j = 0; j < run.count; ++j)
-            {
-                const auto delayed = here[j] + run.fraction[j] * (after[j] - here[j]);
-                wet[j] = dry[j] + (delayed - dry[j]) * settings.mix;
-            }
+                wet[j] = crossfade (dry[j], interpolate (stretch, j, j + 1, run.fraction[j]), settings.mix);
         }
         else
         {
             for (int j = 0; j < run.count; ++j)
-            {
-                const auto delayed = interpolate (line, run.index[j], run.next[j], run.fraction[j]);
-                wet[j] = dry[j] + (delayed - dry[j]) * settings.mix;
-            }
+                wet[j] = crossfade (dry[j], interpolate (line, run.index[j], run.next[j], run.fraction[j]), settings.mix);
         }
     }
 }
@@ -543,9 +543,10 @@ TREVASK_ALWAYS_INLINE void PingPongEngine::filterRun (SampleRun& run, SampleRun*
         auto* tone = run.tone[channel];
 
         for (int k = 0; k < run.count; ++k)
-            tone[k] = wet[k] + (filtered[k] - wet[k]) * toneBlend;
+            tone[k] = crossfade (wet[k], filtered[k], toneBlend);
     }
 }
+
 template <int numChannels>
 TREVASK_ALWAYS_INLINE void PingPongEngine::writeRun (const SampleRun& run, float* const* buffer, int start,
                                             float feedback) noexcept

@@ -165,7 +165,7 @@ void JIF::paintOverBlack (juce::Graphics& g, const juce::Rectangle<float>& area)
         return;
     }
 
-    const auto first = wrapped ? 0 : lastPaintedFrame + 1;
+    const auto first = wrapped ? loopStartFrame : lastPaintedFrame + 1;
     const auto backdrop = wrapped ? backgroundColour : juce::Colour (juce::Colours::black);
 
     if (first <= currentFrame)
@@ -178,9 +178,7 @@ void JIF::paintOverBlack (juce::Graphics& g, const juce::Rectangle<float>& area)
 
         drawFrames (g, area, first + 1, currentFrame);
 
-        const auto& frame = frames[(size_t) first];
-        const auto showsOneFrameOverBlack = first == currentFrame
-            && (! wrapped || (frame.placement == largestFrameSize && framesOverBlack.coversEverything ((size_t) first, frame.image)));
+        const auto showsOneFrameOverBlack = first == currentFrame && (! wrapped || showsFirstFrameAloneAfterWrap());
 
         if (clip.contains (staleArea))
             staleArea = {};

@@ -457,11 +457,18 @@ namespace
     }
 }
 
+namespace
+{
+    // The host scales the editor offers: whole ones, where frames land on whole device pixels, and
+    // fractional ones, where the renderer resamples them.
+    constexpr float displayScales[] { 1.0f, 1.25f, 1.5f, 2.0f };
+}
+
 TEST (JIF, PaintOverBlackShowsWhatAFillAndAPaintShowedPixelForPixel)
 {
     const auto gif = layeredAnimation();
 
-    for (const auto scale : { 1.0f, 1.25f, 1.5f, 2.0f })
+    for (const auto scale : displayScales)
     {
         SCOPED_TRACE ("scale " + std::to_string (scale));
 
@@ -483,7 +490,7 @@ TEST (JIF, RepaintingOnlyWhatATickChangesShowsWhatRepaintingEverythingShowed)
 {
     const auto gif = layeredAnimation();
 
-    for (const auto scale : { 1.0f, 1.25f, 1.5f, 2.0f })
+    for (const auto scale : displayScales)
     {
         SCOPED_TRACE ("scale " + std::to_string (scale));
         expectRepaintsOfTheChangedAreaAloneToShowTheSame (gif.data(), gif.size(), scale, { 0.0f, 0.0f, 8.0f, 8.0f });
