@@ -16,16 +16,55 @@ const juce::Image& FramesOverBlack::atOwnSize (size_t index, const juce::Image& 
     return entryFor (index, frame).overBlack;
 }
 
-const juce::Image& FramesOverBlack::doubled (size_t index, const juce::Image& frame, const juce::RectangleList<int>& partsNeeded)
+// A pass of the animation repaints the same parts of each frame every time round: kept doubled, they
+// are copied instead of worked out again fifty times a second.
+void FramesOverBlack::keepDoubled (size_t index, const juce::Image& frame, const juce::RectangleList<int>& parts)
 {
-    const auto& picture = atOwnSize (index, frame);
-    auto parts = partsNeeded;
-    parts.clipTo (picture.getBounds());
+    auto& entry = entryFor (index, frame);
 
+    if (entry.keptDoubled.has_value())
+        return;
+
+    std::vector<DoubledPart> kept;
+
+    for (const auto& part : parts)
+        if (const auto within = part.getIntersection (entry.overBlack.getBounds()); ! within.isEmpty())
+            kept.push_back ({ within, doubled (index, entry.overBlack, within).getClippedImage (within * 2).createCopy() });
+
+    entry.keptDoubled = std::move (kept);
+}
+
+juce::Image FramesOverBlack::doubledPart (size_t index, const juce::Image& frame, juce::Rectangle<int> part)
+{
+    const auto& entry = entryFor (index, frame);
+    part = part.getIntersection (entry.overBlack.getBounds());
+
+    if (part.isEmpty())
+        return {};
+
+    if (const auto* kept = findKeptPartHolding (entry, part))
+        return kept->pixels.getClippedImage ((part - kept->part.getPosition()) * 2);
+
+    return doubled (index, entry.overBlack, part).getClippedImage (part * 2);
+}
+
+const FramesOverBlack::DoubledPart* FramesOverBlack::findKeptPartHolding (const Entry& entry, juce::Rectangle<int> part)
+{
+    if (entry.keptDoubled.has_value())
+        for (const auto& kept : *entry.keptDoubled)
+            if (kept.part.contains (part))
+                return &kept;
+
+    return nullptr;
+}
+
+// The picture doubled at least where it doubles the part.
+const juce::Image& FramesOverBlack::doubled (size_t index, const juce::Image& picture, juce::Rectangle<int> part)
+{
     // With the animation still, the same first frame is drawn on every paint: what is worked out of
     // it already stays, and only what a paint needs beyond that is added.
     const auto sameFrame = lastDoubled.isValid() && lastDoubledIndex == index;
-    auto missing = parts;
+    juce::RectangleList<int> missing (part);
 
     if (sameFrame)
         missing.subtract (lastDoubledParts);
@@ -73,7 +112,7 @@ FramesOverBlack::Entry& FramesOverBlack::entryFor (size_t index, const juce::Ima
 
 FramesOverBlack::Entry FramesOverBlack::composite (const juce::Image& frame)
 {
-    Entry entry { frame, {}, {} };
+    Entry entry { frame, {}, {}, {} };
 
     if (frame.getFormat() == juce::Image::RGB)
     {

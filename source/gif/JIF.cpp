@@ -225,11 +225,10 @@ bool JIF::drawCopiedOverBackdrop (juce::Graphics& g, int index, const juce::Rect
 
     if (pixelScale == 2.0f)
     {
-        // Only what the paint shows is doubled.
-        const auto& doubled = framesOverBlack.doubled ((size_t) index, frame.image, parts);
+        framesOverBlack.keepDoubled ((size_t) index, frame.image, findChangeWithinFrame (index));
 
         for (const auto& part : parts)
-            g.drawImageTransformed (doubled.getClippedImage (part * 2),
+            g.drawImageTransformed (framesOverBlack.doubledPart ((size_t) index, frame.image, part),
                                     juce::AffineTransform::scale (0.5f).translated ((part.getPosition() + position).toFloat()));
     }
     else
@@ -314,6 +313,16 @@ const juce::RectangleList<int>& JIF::findChangeFromPreviousFrame (int index)
     }
 
     return *known;
+}
+
+// What a tick that steps onto the frame repaints of it, in its own pixels.
+juce::RectangleList<int> JIF::findChangeWithinFrame (int index)
+{
+    const auto& placement = frames[(size_t) index].placement;
+    auto change = findChangeFromPreviousFrame (index);
+    change.clipTo (placement);
+    change.offsetAll (-placement.getPosition());
+    return change;
 }
 
 int JIF::previousFrame (int index) const noexcept
