@@ -1,3 +1,4 @@
+#include "JIF.h"
 #include "PluginEditor.h"
 #include "ProcessorHarness.h"
 
@@ -40,6 +41,51 @@ static void EditorTimerTick (benchmark::State& state)
 }
 
 BENCHMARK (EditorTimerTick)->Unit (benchmark::kMillisecond);
+
+// The animation's part of a tick as a host's window repaints it at a display scale (the argument, in
+// percent): only the parts the animation names, each cleared first, as the framework clears the
+// window's ARGB image, then one paint clipped to them. The window's own costs (the timers, the copy
+// to the screen) are not in it: scripts/measure-editor-cpu.sh measures those with it.
+static void AnimationTickRepaintingOnlyTheChange (benchmark::State& state)
+{
+    const auto scale = (float) state.range (0) / 100.0f;
+    const juce::Rectangle<float> area (0.0f, 0.0f, 640.0f, 480.0f);
+    juce::Image window (juce::Image::ARGB, juce::roundToInt (area.getWidth() * scale), juce::roundToInt (area.getHeight() * scale),
+                        true, juce::SoftwareImageType());
+    jif::JIF animation;
+
+    const auto tick = [&]
+    {
+        animation.advanceFrame();
+        juce::RectangleList<int> repainted;
+
+        for (const auto& part : animation.getAreaToRepaint (area))
+            repainted.add ((part * scale).getSmallestIntegerContainer());
+
+        for (const auto& part : repainted)
+            window.clear (part);
+
+        juce::LowLevelGraphicsSoftwareRenderer context (window, {}, repainted);
+        juce::Graphics g (context);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        animation.paintOverBlack (g, area);
+    };
+
+    // Twice round the loop first, so what is made once per open window is made.
+    for (int frame = 0; frame <= 2 * animation.getNumFrames(); ++frame)
+        tick();
+
+    for (auto _ : state)
+    {
+        tick();
+        benchmark::DoNotOptimize (window.getPixelAt (320, 240));
+    }
+
+    state.counters["core_share_at_50Hz"] = benchmark::Counter ((double) state.iterations() / 50.0,
+                                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK (AnimationTickRepaintingOnlyTheChange)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {

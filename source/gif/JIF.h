@@ -75,9 +75,10 @@ private:
     static void paintPlaceholder (juce::Graphics& g, const juce::Rectangle<float>& area);
 
     // Rows of the animation per band of a change from one frame to the next, and its margin for
-    // resampling, in the animation's pixels. Eight rows follow the round change within 4 % of its
-    // outline at about 35 bands a tick; 32 rows repaint 11 % more.
-    static constexpr int changeBandHeight = 8, resamplingMargin = 2;
+    // resampling, in the animation's pixels. Sixteen rows follow the round change within 7 % of its
+    // outline in about 18 bands a tick: 32 rows repaint 8 % more pixels, and below 16 what each band
+    // costs on its own (clip, copy and clear set-up) outweighs the pixels saved.
+    static constexpr int changeBandHeight = 16, resamplingMargin = 2;
 
     std::vector<Frame> frames;
     FrameUpscaler upscaler;
