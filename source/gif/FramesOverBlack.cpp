@@ -9,6 +9,7 @@ void FramesOverBlack::reset (size_t numFrames)
     entries.resize (numFrames);
     lastDoubled = {};
     lastDoubledParts.clear();
+    holdsDoubled = false;
 }
 
 const juce::Image& FramesOverBlack::atOwnSize (size_t index, const juce::Image& frame)
@@ -32,6 +33,21 @@ void FramesOverBlack::keepDoubled (size_t index, const juce::Image& frame, const
             kept.push_back ({ within, doubled (index, entry.overBlack, within).getClippedImage (within * 2).createCopy() });
 
     entry.keptDoubled = std::move (kept);
+    holdsDoubled = true;
+}
+
+void FramesOverBlack::forgetDoubled()
+{
+    if (! holdsDoubled)
+        return;
+
+    for (auto& entry : entries)
+        entry.keptDoubled.reset();
+
+    upscaler = {};
+    lastDoubled = {};
+    lastDoubledParts.clear();
+    holdsDoubled = false;
 }
 
 juce::Image FramesOverBlack::doubledPart (size_t index, const juce::Image& frame, juce::Rectangle<int> part)
@@ -73,6 +89,7 @@ const juce::Image& FramesOverBlack::doubled (size_t index, const juce::Image& pi
     {
         lastDoubled = upscaler.upscale (picture, missing);
         lastDoubledIndex = index;
+        holdsDoubled = true;
 
         if (! sameFrame)
             lastDoubledParts.clear();

@@ -29,6 +29,9 @@ public:
         decides, later ones change nothing. */
     void keepDoubled (size_t index, const juce::Image& frame, const juce::RectangleList<int>& parts);
 
+    /** Lets go of every doubled picture, kept or not: a screen that isn't 2x has no use for them. */
+    void forgetDoubled();
+
     /** A part of the frame over black at twice its size, as FrameUpscaler doubles it: cut from a part
         kept doubled where one holds it, and otherwise worked out now and valid until the next call. */
     juce::Image doubledPart (size_t index, const juce::Image& frame, juce::Rectangle<int> part);
@@ -61,6 +64,7 @@ private:
     juce::Image lastDoubled;
     size_t lastDoubledIndex = 0;
     juce::RectangleList<int> lastDoubledParts;   // of the frame, where lastDoubled is worked out
+    bool holdsDoubled = false;
 };
 
 } // namespace jif

@@ -205,6 +205,10 @@ bool JIF::drawCopiedOverBackdrop (juce::Graphics& g, int index, const juce::Rect
     const auto destination = placeFrame (frame, area);
     const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
+    // Some 45 MB at 2x: let go as soon as the window shows at another scale.
+    if (pixelScale != 2.0f)
+        framesOverBlack.forgetDoubled();
+
     if (! frame.image.isValid() || ! isAtOwnSize (frame, destination) || (pixelScale != 1.0f && pixelScale != 2.0f))
         return false;
 

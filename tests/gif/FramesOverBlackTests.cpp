@@ -69,12 +69,23 @@ TEST (FramesOverBlack, DoubledPartsAreThePictureDoubledWhetherKeptOrNot)
         { "a kept part again, after the others",   { 2, 8, 30, 8 } },
     };
 
-    for (const auto& c : cases)
+    const auto expectEveryCaseDoubled = [&] (const std::string& when)
     {
-        const auto within = c.part.getIntersection (picture.getBounds());
-        EXPECT_EQ (firstDifference (wholeDoubled.getClippedImage (within * 2), frames.doubledPart (0, picture, c.part)), std::string())
-            << c.what;
-    }
+        for (const auto& c : cases)
+        {
+            const auto within = c.part.getIntersection (picture.getBounds());
+            EXPECT_EQ (firstDifference (wholeDoubled.getClippedImage (within * 2), frames.doubledPart (0, picture, c.part)), std::string())
+                << c.what << ", " << when;
+        }
+    };
+
+    expectEveryCaseDoubled ("kept");
+
+    // Let go (the window left 2x): still right, and the next call keeps parts again.
+    frames.forgetDoubled();
+    expectEveryCaseDoubled ("after letting go");
+    frames.keepDoubled (0, picture, juce::RectangleList<int> ({ 0, 16, 37, 7 }));
+    expectEveryCaseDoubled ("kept anew");
 
     EXPECT_FALSE (frames.doubledPart (0, picture, { 40, 0, 5, 5 }).isValid()) << "a part wholly outside the picture";
 }
