@@ -20,7 +20,9 @@ ENGINE_TABLE="$("${ENGINE_COMMAND[@]}" 2>/dev/null | sed -n '/^| Engine/,$p')"
 OUTPUT="$("${COMMAND[@]}" 2>/dev/null)"
 TABLE="$(printf '%s\n' "${OUTPUT}" | sed -n '/^| Case/,$p')"
 PER_BLOCK="$(printf '%s\n' "${OUTPUT}" | grep '^PerBlockWork_median' | head -n 1 || true)"
-EDITOR_TICK="$("${EDITOR_COMMAND[@]}" 2>/dev/null | grep 'EditorTimerTick_median' | head -n 1 || true)"
+EDITOR_OUTPUT="$("${EDITOR_COMMAND[@]}" 2>/dev/null)"
+EDITOR_TICK="$(printf '%s\n' "${EDITOR_OUTPUT}" | grep 'EditorTimerTick_median' | head -n 1 || true)"
+ANIMATION_TICKS="$(printf '%s\n' "${EDITOR_OUTPUT}" | grep '^AnimationTickRepaintingOnlyTheChange/.*_median' || true)"
 
 # A measured comparison kept from the file being replaced: it was made with two builds, not this script.
 BEFORE_AND_AFTER="$(awk '/^## /{keep = /^## Before and after the engine became/} keep' docs/BENCHMARKS.md 2>/dev/null || true)"
@@ -68,6 +70,13 @@ HOSTED_SECTION="$(awk '/^## /{keep = /^## Against another delay/} keep' docs/BEN
     echo "share of one core at 50 ticks per second:"
     echo
     echo "    ${EDITOR_TICK}"
+    echo
+    echo "The animation's part of a tick as an open window repaints it, at 100 % and 200 % (the argument):"
+    echo "only the parts the animation names, each cleared first as the framework clears the window's"
+    echo "image, then one paint clipped to them; the window's timers and its copy to the screen are not in"
+    echo "it (the next section measures those with it):"
+    echo
+    printf '%s\n' "${ANIMATION_TICKS}" | sed 's/^/    /'
     echo
     if [ -n "${OPEN_WINDOW_SECTION}" ]; then
         printf '%s\n' "${OPEN_WINDOW_SECTION}"
