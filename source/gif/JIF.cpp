@@ -205,7 +205,8 @@ bool JIF::drawCopiedOverBackdrop (juce::Graphics& g, int index, const juce::Rect
     const auto destination = placeFrame (frame, area);
     const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
-    // Some 45 MB at 2x: let go as soon as the window shows at another scale.
+    // The kept doubled parts hold some 45 MB for the embedded animation: let go of them as soon as
+    // the window shows at another scale.
     if (pixelScale != 2.0f)
         framesOverBlack.forgetDoubled();
 
