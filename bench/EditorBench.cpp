@@ -4,6 +4,25 @@
 
 #include <benchmark/benchmark.h>
 
+// Runs the tick untimed warmUpTicks times (what each open window makes once, the first time round
+// the animation, is not what a tick costs afterwards), then times it, and reports the share of one
+// core it takes at 50 ticks per second: 50 × the time of one tick.
+template <typename Tick>
+static void timeTicks (benchmark::State& state, int warmUpTicks, Tick&& tick, const juce::Image& painted)
+{
+    for (int i = 0; i < warmUpTicks; ++i)
+        tick();
+
+    for (auto _ : state)
+    {
+        tick();
+        benchmark::DoNotOptimize (painted.getPixelAt (320, 240));
+    }
+
+    state.counters["core_share_at_50Hz"] = benchmark::Counter ((double) state.iterations() / 50.0,
+                                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // One tick of the editor's 20 ms animation as the window sees it: the animation advances, then the
 // whole window repaints (here into an image of the same size, as a host's window would).
 static void EditorTimerTick (benchmark::State& state)
@@ -16,8 +35,6 @@ static void EditorTimerTick (benchmark::State& state)
     PingPongDelayAudioProcessorEditor editor (p.processor);
     juce::Image canvas (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
 
-    // One loop of the animation first: each frame is composited over black the first time it is
-    // shown, once per open window, which is not what a tick costs afterwards.
     const auto paintTick = [&]
     {
         editor.animationTick();
@@ -25,18 +42,8 @@ static void EditorTimerTick (benchmark::State& state)
         editor.paintEntireComponent (g, false);
     };
 
-    for (int frame = 0; frame <= editor.getAnimation().getNumFrames(); ++frame)
-        paintTick();
-
-    for (auto _ : state)
-    {
-        paintTick();
-        benchmark::DoNotOptimize (canvas.getPixelAt (320, 240));
-    }
-
-    // The share of one core the editor takes at 50 ticks per second: 50 × the time of one tick.
-    state.counters["core_share_at_50Hz"] = benchmark::Counter ((double) state.iterations() / 50.0,
-                                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // One loop of the animation first: each frame is composited over black the first time it is shown.
+    timeTicks (state, editor.getAnimation().getNumFrames() + 1, paintTick, canvas);
     p.processor.editorBeingDeleted (&editor);
 }
 
@@ -71,18 +78,8 @@ static void AnimationTickRepaintingOnlyTheChange (benchmark::State& state)
         animation.paintOverBlack (g, area);
     };
 
-    // Twice round the loop first, so what is made once per open window is made.
-    for (int frame = 0; frame <= 2 * animation.getNumFrames(); ++frame)
-        tick();
-
-    for (auto _ : state)
-    {
-        tick();
-        benchmark::DoNotOptimize (window.getPixelAt (320, 240));
-    }
-
-    state.counters["core_share_at_50Hz"] = benchmark::Counter ((double) state.iterations() / 50.0,
-                                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Twice round the loop first: each frame's parts are kept doubled the first time it is shown.
+    timeTicks (state, 2 * animation.getNumFrames() + 1, tick, window);
 }
 
 BENCHMARK (AnimationTickRepaintingOnlyTheChange)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);

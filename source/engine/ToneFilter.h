@@ -80,6 +80,8 @@ struct ToneCoefficients
         branches so that a loop over a run of samples vectorises. */
     static UnroundedBandPass designBelowNyquist (double w0) noexcept
     {
+        // The half bandwidth, w0 / bandwidthDivisor / 2, is folded into the tangent's coefficients.
+        static_assert (bandwidthDivisor * 2.0 == 20.0, "the tangent takes w0 / 20");
         return UnroundedBandPass::fromTangentAndCosine (FastMath::tangentOfTwentieth (w0),
                                                         FastMath::cosineOfHalfTurn (w0));
     }
