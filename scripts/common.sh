@@ -20,6 +20,11 @@ TEST_PACKAGES=(
     clang libclang-rt-14-dev
 )
 
+# The real hosts of the hosts stage, each a Debian package of its own.
+HOSTS_PACKAGES=(
+    ardour jalv jackd2 lv2file ecasound lv2-dev sordi
+)
+
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
         "$@"

@@ -65,52 +65,7 @@ prepare_and_rerun() {
 # ------------------------------------------------------------------------------------------------
 # Inside the display session.
 
-CASE_NAMES=()
-CASE_FAILURES=()
-
-record() {
-    local name="$1" failure="$2"
-    [ -z "${failure}" ] || failure=$(tr '\n' ' ' <<< "${failure}" | cut -c1-2000)
-    CASE_NAMES+=("${name}")
-    CASE_FAILURES+=("${failure}")
-    if [ -z "${failure}" ]; then
-        echo "[       OK ] ${name}"
-    else
-        echo "[  FAILED  ] ${name}: ${failure}"
-    fi
-}
-
-xml_escape() {
-    sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' -e 's/"/\&quot;/g' <<< "$1"
-}
-
-write_report() {
-    local report="${RESULTS_DIR}/windows.xml"
-    local failures=0 i
-    for i in "${!CASE_NAMES[@]}"; do
-        [ -z "${CASE_FAILURES[${i}]}" ] || failures=$(( failures + 1 ))
-    done
-    {
-        echo '<?xml version="1.0" encoding="UTF-8"?>'
-        echo "<testsuites tests=\"${#CASE_NAMES[@]}\" failures=\"${failures}\" errors=\"0\" name=\"windows\">"
-        echo "  <testsuite name=\"WindowsBundleUnderWine\" tests=\"${#CASE_NAMES[@]}\" failures=\"${failures}\" errors=\"0\">"
-        for i in "${!CASE_NAMES[@]}"; do
-            local name
-            name=$(xml_escape "${CASE_NAMES[${i}]}")
-            if [ -z "${CASE_FAILURES[${i}]}" ]; then
-                echo "    <testcase name=\"${name}\" classname=\"WindowsBundleUnderWine\" status=\"run\"/>"
-            else
-                echo "    <testcase name=\"${name}\" classname=\"WindowsBundleUnderWine\" status=\"run\">"
-                echo "      <failure message=\"$(xml_escape "${CASE_FAILURES[${i}]}")\"/>"
-                echo "    </testcase>"
-            fi
-        done
-        echo "  </testsuite>"
-        echo "</testsuites>"
-    } > "${report}"
-    echo "${#CASE_NAMES[@]} Windows checks, ${failures} failed; report in ${report}"
-    [ "${failures}" -eq 0 ]
-}
+source "${ROOT_DIR}/scripts/check-report.sh"
 
 windows_path() {
     local path="$1"
@@ -393,7 +348,7 @@ run_checks() {
 
     wineserver -w
     echo "==> [${SECONDS} s] checks done"
-    write_report
+    write_report "${RESULTS_DIR}/windows.xml" WindowsBundleUnderWine
 }
 
 if [ "${INSIDE}" -eq 1 ]; then

@@ -1,0 +1,70 @@
+# Shared by the scripts that check built bundles outside GoogleTest (Wine, the real hosts): each
+# check is recorded as one test case, and the cases are written as a GoogleTest XML report that
+# ./test.sh counts like any suite's.
+#   source scripts/check-report.sh
+#   record NAME ""              a check that passed
+#   record NAME "what differed" a check that failed
+#   skip NAME "why"             a check that could not run here (reported, counted as skipped)
+#   write_report FILE SUITE     writes the report; fails when any check failed or none ran
+
+CASE_NAMES=()
+CASE_FAILURES=()
+CASE_SKIPPED=()
+
+record() {
+    local name="$1" failure="$2"
+    [ -z "${failure}" ] || failure=$(tr '\n' ' ' <<< "${failure}" | cut -c1-2000)
+    CASE_NAMES+=("${name}")
+    CASE_FAILURES+=("${failure}")
+    CASE_SKIPPED+=("")
+    if [ -z "${failure}" ]; then
+        echo "[       OK ] ${name}"
+    else
+        echo "[  FAILED  ] ${name}: ${failure}"
+    fi
+}
+
+skip() {
+    local name="$1" reason="$2"
+    CASE_NAMES+=("${name}")
+    CASE_FAILURES+=("")
+    CASE_SKIPPED+=("${reason}")
+    echo "[  SKIPPED ] ${name}: ${reason}"
+}
+
+xml_escape() {
+    sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' -e 's/"/\&quot;/g' <<< "$1"
+}
+
+write_report() {
+    local report="$1" suite="$2"
+    local failures=0 skipped=0 i
+    for i in "${!CASE_NAMES[@]}"; do
+        [ -z "${CASE_FAILURES[${i}]}" ] || failures=$(( failures + 1 ))
+        [ -z "${CASE_SKIPPED[${i}]}" ] || skipped=$(( skipped + 1 ))
+    done
+    {
+        echo '<?xml version="1.0" encoding="UTF-8"?>'
+        echo "<testsuites tests=\"${#CASE_NAMES[@]}\" failures=\"${failures}\" disabled=\"${skipped}\" errors=\"0\" name=\"${suite}\">"
+        echo "  <testsuite name=\"${suite}\" tests=\"${#CASE_NAMES[@]}\" failures=\"${failures}\" disabled=\"${skipped}\" errors=\"0\">"
+        for i in "${!CASE_NAMES[@]}"; do
+            local name
+            name=$(xml_escape "${CASE_NAMES[${i}]}")
+            if [ -n "${CASE_FAILURES[${i}]}" ]; then
+                echo "    <testcase name=\"${name}\" classname=\"${suite}\" status=\"run\">"
+                echo "      <failure message=\"$(xml_escape "${CASE_FAILURES[${i}]}")\"/>"
+                echo "    </testcase>"
+            elif [ -n "${CASE_SKIPPED[${i}]}" ]; then
+                echo "    <testcase name=\"${name}\" classname=\"${suite}\" status=\"notrun\">"
+                echo "      <skipped message=\"$(xml_escape "${CASE_SKIPPED[${i}]}")\"/>"
+                echo "    </testcase>"
+            else
+                echo "    <testcase name=\"${name}\" classname=\"${suite}\" status=\"run\"/>"
+            fi
+        done
+        echo "  </testsuite>"
+        echo "</testsuites>"
+    } > "${report}"
+    echo "${#CASE_NAMES[@]} ${suite} checks, ${failures} failed, ${skipped} skipped; report in ${report}"
+    [ "${failures}" -eq 0 ] && [ "${#CASE_NAMES[@]}" -gt "${skipped}" ]
+}

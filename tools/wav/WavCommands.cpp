@@ -1,0 +1,264 @@
+#include "WavCommands.h"
+
+#include "WavFiles.h"
+
+#include <iostream>
+
+namespace
+{
+    constexpr int successStatus = 0;
+    constexpr int mismatchStatus = 1;
+    constexpr int badInputStatus = 2;
+    constexpr double defaultSampleRate = 48000.0;
+
+    // A gap this long below the level separates two onsets: longer than a click's ring in the
+    // tone stage, far shorter than the shortest echo spacing a check looks for.
+    constexpr double onsetQuietSeconds = 0.020;
+
+    int fail (const juce::String& message)
+    {
+        std::cerr << "trevask-wav: " << message << std::endl;
+        return badInputStatus;
+    }
+
+    /** A WAV file's samples and rate, or nothing if it cannot be read. */
+    struct WavData
+    {
+        juce::AudioBuffer<float> samples;
+        double sampleRate = 0.0;
+    };
+
+    std::optional<WavData> readWavData (const juce::String& path)
+    {
+        const juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (path));
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+
+        if (reader == nullptr)
+            return std::nullopt;
+
+        WavData data;
+        data.sampleRate = reader->sampleRate;
+        data.samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&data.samples, 0, data.samples.getNumSamples(), 0, true, true);
+        return data;
+    }
+
+    std::optional<double> parseNumber (const juce::String& text)
+    {
+        const auto trimmed = text.trim();
+
+        if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.-+eE"))
+            return std::nullopt;
+
+        const auto value = trimmed.getDoubleValue();
+        return std::isfinite (value) ? std::optional<double> (value) : std::nullopt;
+    }
+
+    juce::String formatSeconds (double seconds)
+    {
+        return juce::String (seconds, 6);
+    }
+
+    bool writeSignal (const juce::String& path, const juce::AudioBuffer<float>& signal, double sampleRate)
+    {
+        return writeFloatWav (juce::File::getCurrentWorkingDirectory().getChildFile (path), signal, sampleRate);
+    }
+
+    /** Length and rate arguments shared by the signal generators. */
+    struct SignalSize
+    {
+        int numSamples = 0;
+        double sampleRate = defaultSampleRate;
+    };
+
+    std::optional<SignalSize> parseSignalSize (const juce::String& lengthText, const juce::String& rateText)
+    {
+        const auto length = parseNumber (lengthText);
+        const auto rate = rateText.isEmpty() ? std::optional<double> (defaultSampleRate) : parseNumber (rateText);
+
+        if (! length || ! rate || *length <= 0.0 || *length > 3600.0 || *rate < 8000.0 || *rate > 768000.0)
+            return std::nullopt;
+
+        return SignalSize { (int) std::ceil (*length * *rate), *rate };
+    }
+}
+
+namespace WavCommands
+{
+    int compare (const juce::StringArray& arguments)
+    {
+        if (arguments.size() != 3)
+            return fail ("compare needs A.wav B.wav TOLERANCE");
+
+        const auto a = readWavData (arguments[0]);
+        const auto b = readWavData (arguments[1]);
+        const auto tolerance = parseNumber (arguments[2]);
+
+        if (! a || ! b)
+            return fail ("cannot read " + (a ? arguments[1] : arguments[0]));
+
+        if (! tolerance || *tolerance < 0.0)
+            return fail ("the tolerance must be a number of at least 0");
+
+        if (a->samples.getNumChannels() != b->samples.getNumChannels() || a->sampleRate != b->sampleRate)
+            return fail ("the files differ in channels or rate: " + juce::String (a->samples.getNumChannels()) + " at "
+                         + juce::String (a->sampleRate) + " Hz and " + juce::String (b->samples.getNumChannels()) + " at "
+                         + juce::String (b->sampleRate) + " Hz");
+
+        const auto length = juce::jmin (a->samples.getNumSamples(), b->samples.getNumSamples());
+        double largest = 0.0;
+        int largestSample = 0, largestChannel = 0;
+
+        for (int channel = 0; channel < a->samples.getNumChannels(); ++channel)
+        {
+            const auto* left = a->samples.getReadPointer (channel);
+            const auto* right = b->samples.getReadPointer (channel);
+
+            for (int i = 0; i < length; ++i)
+            {
+                const auto difference = std::abs ((double) left[i] - (double) right[i]);
+
+                // A NaN on either side is the largest difference there is.
+                if (difference > largest || std::isnan (difference))
+                {
+                    largest = std::isnan (difference) ? std::numeric_limits<double>::infinity() : difference;
+                    largestSample = i;
+                    largestChannel = channel;
+                }
+            }
+        }
+
+        std::cout << "largest difference " << juce::String (largest, 9) << " at "
+                  << formatSeconds (largestSample / a->sampleRate) << " s, channel " << largestChannel
+                  << " (lengths " << formatSeconds (a->samples.getNumSamples() / a->sampleRate) << " and "
+                  << formatSeconds (b->samples.getNumSamples() / b->sampleRate) << " s)" << std::endl;
+
+        return largest <= *tolerance && length > 0 ? successStatus : mismatchStatus;
+    }
+
+    int onsets (const juce::StringArray& arguments)
+    {
+        if (arguments.size() != 3)
+            return fail ("onsets needs FILE.wav CHANNEL LEVEL");
+
+        const auto data = readWavData (arguments[0]);
+        const auto channel = parseNumber (arguments[1]);
+        const auto level = parseNumber (arguments[2]);
+
+        if (! data)
+            return fail ("cannot read " + arguments[0]);
+
+        if (! channel || *channel < 0.0 || *channel >= data->samples.getNumChannels() || *channel != std::floor (*channel))
+            return fail ("the channel must be one of the file's, counted from 0");
+
+        if (! level || *level <= 0.0)
+            return fail ("the level must be a positive number");
+
+        const auto quietSamples = (int) std::ceil (onsetQuietSeconds * data->sampleRate);
+        const auto* samples = data->samples.getReadPointer ((int) *channel);
+        int quietRun = quietSamples;   // the file's start counts as quiet before it
+
+        for (int i = 0; i < data->samples.getNumSamples(); ++i)
+        {
+            if (std::abs (samples[i]) > *level)
+            {
+                if (quietRun >= quietSamples)
+                    std::cout << formatSeconds (i / data->sampleRate) << "\n";
+
+                quietRun = 0;
+            }
+            else
+            {
+                ++quietRun;
+            }
+        }
+
+        std::cout << std::flush;
+        return successStatus;
+    }
+
+    int peak (const juce::StringArray& arguments)
+    {
+        if (arguments.size() != 3)
+            return fail ("peak needs FILE.wav FROM_S TO_S");
+
+        const auto data = readWavData (arguments[0]);
+        const auto from = parseNumber (arguments[1]);
+        const auto to = parseNumber (arguments[2]);
+
+        if (! data)
+            return fail ("cannot read " + arguments[0]);
+
+        if (! from || ! to || *from < 0.0 || *to <= *from)
+            return fail ("FROM_S and TO_S must be times in seconds with FROM_S < TO_S");
+
+        const auto total = data->samples.getNumSamples();
+        const auto start = juce::jlimit (0, total, (int) std::round (*from * data->sampleRate));
+        const auto end = juce::jlimit (start, total, (int) std::round (*to * data->sampleRate));
+        juce::StringArray peaks;
+
+        for (int channel = 0; channel < data->samples.getNumChannels(); ++channel)
+            peaks.add (juce::String (end > start ? data->samples.getMagnitude (channel, start, end - start) : 0.0f, 6));
+
+        std::cout << peaks.joinIntoString (" ") << std::endl;
+        return successStatus;
+    }
+
+    int click (const juce::StringArray& arguments)
+    {
+        if (arguments.size() != 3 && arguments.size() != 4)
+            return fail ("click needs OUT.wav LENGTH_S AT_S [RATE]");
+
+        const auto size = parseSignalSize (arguments[1], arguments[3]);
+        const auto at = parseNumber (arguments[2]);
+
+        if (! size)
+            return fail ("the length must be up to 3600 s and the rate 8000 to 768000 Hz");
+
+        const auto clickSample = at ? (int) std::round (*at * size->sampleRate) : -1;
+
+        if (clickSample < 0 || clickSample >= size->numSamples)
+            return fail ("the click must lie inside the file");
+
+        juce::AudioBuffer<float> signal (2, size->numSamples);
+        signal.clear();
+
+        for (int channel = 0; channel < signal.getNumChannels(); ++channel)
+            signal.setSample (channel, clickSample, 1.0f);
+
+        return writeSignal (arguments[0], signal, size->sampleRate) ? successStatus : fail ("cannot write " + arguments[0]);
+    }
+
+    int noise (const juce::StringArray& arguments)
+    {
+        if (arguments.size() != 2 && arguments.size() != 3)
+            return fail ("noise needs OUT.wav LENGTH_S [RATE]");
+
+        const auto size = parseSignalSize (arguments[1], arguments[2]);
+
+        if (! size)
+            return fail ("the length must be up to 3600 s and the rate 8000 to 768000 Hz");
+
+        // A fixed seed, so every run writes the same file and a failing comparison can be repeated.
+        juce::Random random (20261217);
+        const auto amplitude = juce::Decibels::decibelsToGain (-12.0f);
+        juce::AudioBuffer<float> signal (2, size->numSamples);
+
+        for (int channel = 0; channel < signal.getNumChannels(); ++channel)
+            for (int i = 0; i < signal.getNumSamples(); ++i)
+                signal.setSample (channel, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
+
+        return writeSignal (arguments[0], signal, size->sampleRate) ? successStatus : fail ("cannot write " + arguments[0]);
+    }
+
+    const char* usage()
+    {
+        return "usage: trevask-wav COMMAND ARGUMENTS\n"
+               "  compare A.wav B.wav TOLERANCE   largest |a - b| over the shorter length; exit 1 above TOLERANCE\n"
+               "  onsets FILE.wav CHANNEL LEVEL   the times where |sample| rises above LEVEL after 20 ms at or below it\n"
+               "  peak FILE.wav FROM_S TO_S       the largest |sample| of each channel in [FROM_S, TO_S)\n"
+               "  click OUT.wav LENGTH_S AT_S [RATE]   a stereo file with one full-scale sample at AT_S\n"
+               "  noise OUT.wav LENGTH_S [RATE]        stereo white noise at -12 dBFS, the same on every run\n";
+    }
+}
