@@ -69,8 +69,12 @@ PingPongDelayAudioProcessor::~PingPongDelayAudioProcessor()
 //==============================================================================
 const juce::String PingPongDelayAudioProcessor::getName() const  { return "Trevask Ping Pong"; }
 
-bool PingPongDelayAudioProcessor::acceptsMidi() const   { return true; }
-bool PingPongDelayAudioProcessor::producesMidi() const  { return true; }
+// The LV2 build declares no MIDI: its one input atom port also carries the host's time position,
+// and Ardour connects a port that lists MIDI only to a track's MIDI, which an audio track has
+// not, so the tempo never arrived. Without MIDI the port is a port of its own kind, fed with the
+// position on every track. The other formats keep MIDI in and out (passed through untouched).
+bool PingPongDelayAudioProcessor::acceptsMidi() const   { return wrapperType != wrapperType_LV2; }
+bool PingPongDelayAudioProcessor::producesMidi() const  { return wrapperType != wrapperType_LV2; }
 bool PingPongDelayAudioProcessor::isMidiEffect() const  { return false; }
 
 juce::AudioProcessorEditor* PingPongDelayAudioProcessor::createEditor()  { return new PingPongDelayAudioProcessorEditor (*this); }

@@ -212,6 +212,14 @@ TEST (HostContract, IdentityMidiAndPrograms)
     EXPECT_TRUE (processor.acceptsMidi());
     EXPECT_TRUE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
+
+    // In LV2 a MIDI input would share its port with the time position, which Ardour then leaves
+    // unfed on an audio track.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    PingPongDelayAudioProcessor lv2Processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    EXPECT_FALSE (lv2Processor.acceptsMidi());
+    EXPECT_FALSE (lv2Processor.producesMidi());
     EXPECT_TRUE (processor.hasEditor());
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getProgramName (0), "Default");
