@@ -4,6 +4,8 @@
 #   asan      the suite again, built with clang's AddressSanitizer and UndefinedBehaviorSanitizer
 #   tsan      the tests that run the audio thread and the editor at once, under ThreadSanitizer
 #   fuzz      the libFuzzer targets, for a bounded time each, on the seed corpora in tests/fuzz/corpus
+#   hosts     the built bundles in the hosts Debian ships (Ardour, jalv, offline LV2 hosts) and the
+#             validators (lv2_validate, pluginval, Steinberg's VST3 validator)
 #   windows   the Windows VST3 bundle under Wine (only when the Windows toolchain is set up)
 # Usage: ./test.sh [stage...]
 set -uo pipefail
@@ -12,51 +14,20 @@ cd "${ROOT_DIR}"
 
 STAGES=("$@")
 if [ "${#STAGES[@]}" -eq 0 ]; then
-    STAGES=(normal asan tsan fuzz windows)
+    STAGES=(normal asan tsan fuzz hosts windows)
 fi
 
 FUZZ_SECONDS="${TREVASK_FUZZ_SECONDS:-60}"
 RESULTS_DIR="${BUILD_DIR}/test-results"
-TOTAL_PASSED=0
-TOTAL_FAILED=0
-FAILED_STAGES=()
+source "${ROOT_DIR}/scripts/test-results.sh"
 
 set -e
-install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+# Every stage's packages at once: the prerequisites check of the normal stage looks at them all.
+install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${HOSTS_PACKAGES[@]}"
 set +e
 
 rm -rf "${RESULTS_DIR}"
 mkdir -p "${RESULTS_DIR}"
-
-# Adds the counts of a JUnit or GoogleTest XML report to the totals.
-count_report() {
-    local report="$1"
-    local header tests failures errors
-    # The root element's attributes, wherever the writer broke its lines.
-    header=$(tr '\n' ' ' < "${report}" | grep -o -m1 '<testsuites\?[[:space:]][^>]*' | head -n 1)
-    tests=$(printf '%s' "${header}" | grep -o '[[:space:]]tests="[0-9]*"' | grep -o '[0-9]*')
-    failures=$(printf '%s' "${header}" | grep -o '[[:space:]]failures="[0-9]*"' | grep -o '[0-9]*')
-    errors=$(printf '%s' "${header}" | grep -o '[[:space:]]errors="[0-9]*"' | grep -o '[0-9]*')
-    local failed=$(( ${failures:-0} + ${errors:-0} ))
-    TOTAL_PASSED=$(( TOTAL_PASSED + ${tests:-0} - failed ))
-    TOTAL_FAILED=$(( TOTAL_FAILED + failed ))
-}
-
-# Records one check that is not a GoogleTest case (a script, a fuzzer run).
-count_check() {
-    local name="$1" status="$2"
-    if [ "${status}" -eq 0 ]; then
-        TOTAL_PASSED=$(( TOTAL_PASSED + 1 ))
-    else
-        TOTAL_FAILED=$(( TOTAL_FAILED + 1 ))
-        echo "FAILED: ${name}"
-    fi
-}
-
-stage_failed() {
-    FAILED_STAGES+=("$1")
-    echo "==> Stage $1 FAILED"
-}
 
 build_sanitized() {
     local dir="$1" sanitizers="$2" targets="$3"
@@ -64,23 +35,6 @@ build_sanitized() {
     CC=clang CXX=clang++ configure_build "${dir}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DTREVASK_SANITIZERS="${sanitizers}" -DTREVASK_BUILD_HOST_TESTS=OFF -DTREVASK_BUILD_BENCH=OFF "$@" &&
     cmake --build "${dir}" --parallel "$(jobs)" --target ${targets}
-}
-
-# Runs one GoogleTest executable of a sanitized build and adds its report to the totals.
-run_sanitized_suite() {
-    local stage="$1" executable="$2"
-    shift 2
-    local name report log
-    name="$(basename "${executable}")"
-    report="${RESULTS_DIR}/${stage}-${name}.xml"
-    log="${RESULTS_DIR}/${stage}-${name}.log"
-    env "$@" TREVASK_SANITIZED=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
-        "${executable}" --gtest_output="xml:${report}" > "${log}" 2>&1
-    local status=$?
-    echo "${name}: $(tail -n 1 "${log}")"
-    [ "${status}" -eq 0 ] || grep -E "FAILED|ERROR|runtime error|WARNING: ThreadSanitizer" -A 12 "${log}" | head -n 60
-    if [ -f "${report}" ]; then count_report "${report}"; else count_check "${stage} ${name}" 1; fi
-    return "${status}"
 }
 
 # Runs the CTest tests the arguments select under the name given (its report and log), adding the
@@ -95,7 +49,7 @@ run_ctest() {
     local status=$?
     tail -n 5 "${RESULTS_DIR}/${name}.log"
     [ "${status}" -eq 0 ] || grep -E "Failed|\*\*\*" "${RESULTS_DIR}/${name}.log" | head -n 40
-    [ -f "${RESULTS_DIR}/${name}.xml" ] && count_report "${RESULTS_DIR}/${name}.xml"
+    count_suite "ctest ${name}" "${status}" "${RESULTS_DIR}/${name}.xml"
     return "${status}"
 }
 
@@ -124,7 +78,14 @@ run_normal() {
 # sanitizers too: creating, preparing, processing, saving, opening the editor and destroying them.
 run_asan() {
     local dir="${ROOT_DIR}/build-asan"
-    local options=(ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+    # Without it every frame of a report is a bare address, the leak suppressions (which name
+    # functions) match nothing, and the stage would fail late with a leak that is not ours.
+    local symbolizer
+    if ! symbolizer=$(command -v llvm-symbolizer); then
+        echo "==> Stage asan: llvm-symbolizer is missing (it comes with the Debian package llvm); the sanitizers need it to match the leak suppressions"
+        return 1
+    fi
+    local options=(ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" ASAN_SYMBOLIZER_PATH="${symbolizer}"
                    LSAN_OPTIONS="suppressions=${ROOT_DIR}/tests/host/lsan.supp:print_suppressions=0"
                    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1")
     echo "==> Stage asan: build"
@@ -135,7 +96,7 @@ run_asan() {
     local status=0 suite
     for suite in tests/TrevaskEngineTests tests/TrevaskTests tests/TrevaskConcurrencyTests \
                  tests/host/TrevaskHostTests_artefacts/RelWithDebInfo/TrevaskHostTests; do
-        run_sanitized_suite asan "${dir}/${suite}" "${options[@]}" || status=1
+        run_suite asan "${dir}/${suite}" "${options[@]}" TREVASK_SANITIZED=1 || status=1
     done
     return "${status}"
 }
@@ -147,7 +108,7 @@ run_tsan() {
     echo "==> Stage tsan: build"
     build_sanitized "${dir}" "thread" "TrevaskConcurrencyTests" || return 1
     echo "==> Stage tsan: run"
-    run_sanitized_suite tsan "${dir}/tests/TrevaskConcurrencyTests" TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+    run_suite tsan "${dir}/tests/TrevaskConcurrencyTests" TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" TREVASK_SANITIZED=1
 }
 
 run_fuzz() {
@@ -190,27 +151,25 @@ run_windows() {
     fi
     "${ROOT_DIR}/scripts/test-windows.sh" "${RESULTS_DIR}"
     local status=$?
-    [ -f "${RESULTS_DIR}/windows.xml" ] && count_report "${RESULTS_DIR}/windows.xml"
-    [ -f "${RESULTS_DIR}/windows.xml" ] || count_check "windows stage" "${status}"
+    count_suite "windows checks" "${status}" "${RESULTS_DIR}/windows.xml"
     return "${status}"
 }
 
-STAGE_TIMES=()
+run_hosts() {
+    "${ROOT_DIR}/scripts/test-hosts.sh" "${RESULTS_DIR}"
+    local status=$?
+    count_suite "host checks" "${status}" "${RESULTS_DIR}/hosts.xml"
+    return "${status}"
+}
+
 for stage in "${STAGES[@]}"; do
     stage_start=${SECONDS}
+    failed_before=${TOTAL_FAILED}
     case "${stage}" in
-        normal|asan|tsan|fuzz|windows) "run_${stage}" || stage_failed "${stage}" ;;
+        normal|asan|tsan|fuzz|hosts|windows) "run_${stage}" || stage_failed "${stage}" "${failed_before}" ;;
         *) echo "unknown stage ${stage}" >&2; exit 2 ;;
     esac
     STAGE_TIMES+=("${stage} $(( SECONDS - stage_start )) s")
 done
 
-echo
-echo "Time per stage (build and run):"
-printf '  %s\n' "${STAGE_TIMES[@]}"
-echo "  total ${SECONDS} s"
-if [ "${#FAILED_STAGES[@]}" -gt 0 ]; then
-    echo "Failed stages: ${FAILED_STAGES[*]}"
-fi
-echo "${TOTAL_PASSED} passed, ${TOTAL_FAILED} failed"
-[ "${#FAILED_STAGES[@]}" -eq 0 ] && [ "${TOTAL_FAILED}" -eq 0 ]
+print_summary

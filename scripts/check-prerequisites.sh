@@ -15,7 +15,20 @@ TOOLS=(
     "import imagemagick" "convert imagemagick" "lv2info lilv-utils"
 )
 
-LISTED=" ${BUILD_PACKAGES[*]} ${TEST_PACKAGES[*]} "
+# Tools that no script names but that a runtime starts by itself: a package that happens to be
+# preinstalled hides these best, since nothing fails until the runtime looks for them.
+RUNTIME_TOOLS=(
+    "llvm-symbolizer llvm"   # the sanitizers' runtime, to name the frames that suppressions match
+    "Xvfb xvfb"              # xvfb-run
+    "mcookie util-linux"     # xvfb-run, for the display's cookie
+)
+
+# TREVASK_PREREQUISITES_WITHOUT="PACKAGE..." takes packages out of the lists, to show that the
+# check notices when a list lacks one.
+LISTED=" ${BUILD_PACKAGES[*]} ${TEST_PACKAGES[*]} ${HOSTS_PACKAGES[*]} "
+for dropped in ${TREVASK_PREREQUISITES_WITHOUT:-}; do
+    LISTED="${LISTED// ${dropped} / }"
+done
 problems=0
 
 report() {
@@ -52,11 +65,17 @@ brought_by() {
     return 1
 }
 
+# Debian's essential packages are on every installation, debootstrap's smallest included.
+is_essential() {
+    [ "$(dpkg-query -W -f='${Essential}' "$1" 2>/dev/null)" = yes ]
+}
+
 check_listed() {
     local what="$1" package="$2"
     case "${LISTED}" in
         *" ${package} "*) ;;
-        *) report "${what} comes with ${package}, which the scripts' package lists do not install" ;;
+        *) is_essential "${package}" ||
+               report "${what} comes with ${package}, which the scripts' package lists do not install" ;;
     esac
 }
 
@@ -74,7 +93,7 @@ check_file() {
     fi
 }
 
-for entry in "${TOOLS[@]}"; do
+for entry in "${TOOLS[@]}" "${RUNTIME_TOOLS[@]}"; do
     read -r tool package <<< "${entry}"
     path=$(command -v "${tool}" || true)
     check_file "the tool ${tool}" "${path:-/nonexistent/${tool}}" "${package}"

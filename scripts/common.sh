@@ -15,14 +15,23 @@ BUILD_PACKAGES=(
     fonts-liberation fonts-dejavu-core fonts-dejavu-extra
 )
 
+# The sanitizer and fuzzer stages: the compiler, its runtimes, and llvm for llvm-symbolizer, which
+# the runtimes call by themselves to name the frames of a report (the leak suppressions match
+# names, so without it every suppression misses).
+SANITIZER_PACKAGES=(
+    clang libclang-rt-14-dev llvm
+)
+
 TEST_PACKAGES=(
     xvfb xauth x11-apps x11-utils imagemagick lilv-utils
-    clang libclang-rt-14-dev
+    "${SANITIZER_PACKAGES[@]}"
 )
 
 # The real hosts of the hosts stage, each a Debian package of its own.
 HOSTS_PACKAGES=(
     ardour jalv jackd2 lv2file ecasound lv2-dev sordi
+    # what the prebuilt pluginval in ../shared/validators links
+    libpng16-16 libjpeg62-turbo libasound2 libfreetype6 zlib1g libbrotli1
 )
 
 as_root() {
