@@ -487,39 +487,121 @@ TEST (HostedLV2, JuceHostSeesTheDelayClass)
     EXPECT_EQ (descriptions[0]->category, "Delay Plugin");
 }
 
-// The post-build step runs after every link of the LV2 target; run once more over the built files,
-// it must leave them byte for byte as they are.
-TEST (HostedLV2, MetadataStepIsIdempotent)
+namespace
 {
+    /** The Turtle files of the built bundle that the post-build step edits. */
+    constexpr const char* lv2TurtleFiles[] { "manifest.ttl", "dsp.ttl", "ui.ttl" };
+
     struct ScratchFolder
     {
         ScratchFolder()  { folder.createDirectory(); }
         ~ScratchFolder() { folder.deleteRecursively(); }
         const juce::File folder = juce::File::createTempFile ({});
-    } scratch;
+    };
 
+    /** Runs the LV2 post-build step, as the build does, over the Turtle files in a folder. */
+    CommandResult runMetadataStep (const juce::File& bundle)
+    {
+        return runCommand ({ TREVASK_CMAKE_COMMAND,
+                             "-DBUNDLE=" + bundle.getFullPathName(),
+                             juce::String ("-DPLUGIN_URI=") + TREVASK_LV2_URI,
+                             juce::String ("-DMAKER_EMAIL=") + TREVASK_MAKER_EMAIL,
+                             juce::String ("-DLICENSE_URI=") + TREVASK_LICENSE_URI,
+                             "-P", TREVASK_LV2_METADATA_SCRIPT });
+    }
+}
+
+// The post-build step runs after every link of the LV2 target; run once more over the built files,
+// it must leave them byte for byte as they are.
+TEST (HostedLV2, MetadataStepIsIdempotent)
+{
+    ScratchFolder scratch;
     const auto& copy = scratch.folder;
     ASSERT_TRUE (copy.isDirectory());
 
-    for (const auto* name : { "manifest.ttl", "dsp.ttl" })
+    for (const auto* name : lv2TurtleFiles)
         ASSERT_TRUE (builtLV2Bundle().getChildFile (name).copyFileTo (copy.getChildFile (name))) << name;
 
-    const auto step = runCommand ({ TREVASK_CMAKE_COMMAND,
-                                    "-DBUNDLE=" + copy.getFullPathName(),
-                                    juce::String ("-DPLUGIN_URI=") + TREVASK_LV2_URI,
-                                    juce::String ("-DMAKER_EMAIL=") + TREVASK_MAKER_EMAIL,
-                                    juce::String ("-DLICENSE_URI=") + TREVASK_LICENSE_URI,
-                                    "-P", TREVASK_LV2_METADATA_SCRIPT });
+    const auto step = runMetadataStep (copy);
     ASSERT_TRUE (step.started);
     ASSERT_EQ (step.exitCode, 0u) << step.output;
 
-    for (const auto* name : { "manifest.ttl", "dsp.ttl" })
+    for (const auto* name : lv2TurtleFiles)
     {
         juce::MemoryBlock built, again;
         ASSERT_TRUE (builtLV2Bundle().getChildFile (name).loadFileAsData (built));
         ASSERT_TRUE (copy.getChildFile (name).loadFileAsData (again));
         EXPECT_TRUE (again == built) << name << " changed on a second run; it now reads:\n" << again.toString();
     }
+}
+
+// When the framework's Turtle no longer reads as the step expects, the build must stop and say
+// where, rather than ship a bundle the step silently failed to mend.
+TEST (HostedLV2, MetadataStepStopsWhenTheFrameworksTextIsMissing)
+{
+    struct Case
+    {
+        const char* file;
+        const char* framework;   // text of the built file the step relies on
+        const char* instead;
+    };
+
+    const Case cases[] {
+        { "manifest.ttl", ":Program> \"0\"^^xsd:int", ":Programme> \"0\"^^xsd:int" },
+        { "dsp.ttl", "@prefix doap:", "@prefix doapx:" },
+        { "dsp.ttl", "\ta lv2:Plugin , lv2:DelayPlugin , doap:Project ;\n", "\ta lv2:Plugin , lv2:InstrumentPlugin ;\n" },
+        { "ui.ttl", "\tlv2:extensionData\n", "\tlv2:extensionDatum\n" },
+        { "ui.ttl", "\t\topts:options ;\n", "\t\topts:choices ;\n" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.file) + ": '" + juce::String (c.framework).trim() + "' taken out");
+        ScratchFolder scratch;
+
+        for (const auto* name : lv2TurtleFiles)
+            ASSERT_TRUE (builtLV2Bundle().getChildFile (name).copyFileTo (scratch.folder.getChildFile (name))) << name;
+
+        const auto edited = scratch.folder.getChildFile (c.file);
+        const auto text = edited.loadFileAsString();
+        ASSERT_TRUE (text.contains (c.framework)) << "the built " << c.file << " reads:\n" << text;
+        ASSERT_TRUE (edited.replaceWithText (text.replace (c.framework, c.instead)));
+
+        const auto step = runMetadataStep (scratch.folder);
+        ASSERT_TRUE (step.started);
+        EXPECT_NE (step.exitCode, 0u) << step.output;
+        EXPECT_TRUE (step.output.contains (edited.getFullPathName())) << step.output;
+    }
+}
+
+// lv2_validate checks the bundle's Turtle against the LV2 specifications' own definitions (domains,
+// ranges, labels); JUCE's writer alone fails it, the post-build step mends it.
+TEST (HostedLV2, TurtlePassesTheLv2Validator)
+{
+    // lv2_validate (lv2-dev) runs sord_validate (sordi) and splits its arguments at spaces, hence
+    // the bare names from inside the bundle.
+    const auto validator = runCommand ({ "sh", "-c", "command -v sord_validate >/dev/null || exit 127; "
+                                                     "cd \"$1\" && exec lv2_validate manifest.ttl dsp.ttl ui.ttl",
+                                         "sh", builtLV2Bundle().getFullPathName() });
+    ASSERT_TRUE (validator.started);
+
+    if (validator.exitCode == 127u)
+        GTEST_SKIP() << "lv2_validate or sord_validate not found: install the Debian packages lv2-dev and sordi (the hosts stage does)";
+
+    EXPECT_EQ (validator.exitCode, 0u) << validator.output;
+    EXPECT_TRUE (validator.output.contains ("Found 0 errors")) << validator.output;
+
+    // A file it cannot read is skipped, not counted as an error. (Debian's lv2-dev lacks one of
+    // the specifications' own files, which lv2_validate lists.)
+    for (const auto& line : juce::StringArray::fromLines (validator.output))
+    {
+        if (line.contains ("Skipping file"))
+        {
+            EXPECT_TRUE (line.contains ("/usr/lib/lv2/")) << line;
+        }
+    }
+
+    EXPECT_FALSE (validator.output.contains ("warning:")) << validator.output;
 }
 
 TEST (HostedLV2, ReportsIdentityAndParameters)
