@@ -32,6 +32,9 @@ HOSTS_PACKAGES=(
     ardour jalv jackd2 lv2file ecasound lv2-dev sordi
     # what the prebuilt pluginval in ../shared/validators links
     libpng16-16 libjpeg62-turbo libasound2 libfreetype6 zlib1g libbrotli1
+    # jalv.gtk3 embeds the plug-in's X11 window through suil's x11-in-gtk3 module; the jalv
+    # checks play and record through a small JACK client in Python
+    libsuil-0-0 python3-jack-client
 )
 
 as_root() {
