@@ -1,5 +1,4 @@
 #include "PluginProcessor.h"
-#include "HostParameters.h"
 #include "PluginEditor.h"
 #include "RestoreChecks.h"
 #include "SavedStateBlock.h"
@@ -39,7 +38,7 @@ namespace
 PingPongDelayAudioProcessor::PingPongDelayAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                              .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      treeState (*this, nullptr, "TrevaskSettingsState", createParameterLayout())
+      treeState (*this, nullptr, "TrevaskSettingsState", createParameterLayout (*this))
 {
     balanceParameter   = findParameter<juce::AudioParameterFloat> (treeState, ParameterIDs::balance);
     delayParameter     = findParameter<juce::AudioParameterFloat> (treeState, ParameterIDs::delay);
@@ -121,8 +120,8 @@ void PingPongDelayAudioProcessor::releaseResources() {}
 //==============================================================================
 void PingPongDelayAudioProcessor::parameterValueChanged (int parameterIndex, float)
 {
-    // On or off is the parameter's own integer value: a host sending a normalised 0.5 gets the
-    // same answer here as in the saved state. The framework has stored the value by now.
+    // On or off is the parameter's own integer value, which the switches' range makes on from a
+    // normalised 0.5 up, as the host reads it. The framework has stored the value by now.
     if (parameterIndex == bypassParameter->getParameterIndex())
         bypassed.store (bypassParameter->get() != 0);
     else if (parameterIndex == syncParameter->getParameterIndex())
@@ -209,6 +208,28 @@ float PingPongDelayAudioProcessor::delaySecondsFor (float delayParameterSeconds,
     return wholeNote * syncDivisions[findSyncDivision (delayParameterSeconds, wholeNote)].timeFactor;
 }
 
+const char* PingPongDelayAudioProcessor::divisionNameFor (float delaySeconds) const noexcept
+{
+    if (! syncEnabled.load (std::memory_order_relaxed))
+        return nullptr;
+
+    return syncDivisions[findSyncDivision (delaySeconds, wholeNoteSeconds.load (std::memory_order_relaxed))].name;
+}
+
+std::optional<float> PingPongDelayAudioProcessor::delayForDivisionName (const juce::String& name) const
+{
+    if (! syncEnabled.load (std::memory_order_relaxed))
+        return std::nullopt;
+
+    const auto trimmed = name.trim();
+
+    for (std::size_t index = 0; index < syncDivisions.size(); ++index)
+        if (trimmed.equalsIgnoreCase (syncDivisions[index].name))
+            return delaySelectingSyncDivision (index, wholeNoteSeconds.load (std::memory_order_relaxed));
+
+    return std::nullopt;
+}
+
 ValueTexts PingPongDelayAudioProcessor::readValueTexts() const noexcept
 {
     const auto values = readBlockValues();
@@ -224,11 +245,9 @@ ValueTexts PingPongDelayAudioProcessor::readValueTexts() const noexcept
     formatSixDecimals (values.frequency, texts.frequencyText);
     formatSixDecimals (values.mix, texts.mixText);
 
-    if (syncEnabled.load (std::memory_order_relaxed))
-    {
-        const auto wholeNote = wholeNoteSeconds.load (std::memory_order_relaxed);
-        texts.delayText.assign (syncDivisions[findSyncDivision (values.delay, wholeNote)].name);
-    }
+    // The delay's host text names the division through the same function.
+    if (const auto* division = divisionNameFor (values.delay))
+        texts.delayText.assign (division);
 
     return texts;
 }

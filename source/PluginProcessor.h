@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "HostParameters.h"
 #include "PingPongEngine.h"
 #include "ParameterIDs.h"
 #include "ValueText.h"
@@ -11,7 +12,8 @@
 
 /** The Trevask Ping Pong processor: a stereo ping-pong delay with a swept band-pass tone stage. */
 class PingPongDelayAudioProcessor  : public juce::AudioProcessor,
-                                     private juce::AudioProcessorParameter::Listener
+                                     private juce::AudioProcessorParameter::Listener,
+                                     private SyncedDelayNames
 {
 public:
     PingPongDelayAudioProcessor();
@@ -95,6 +97,9 @@ public:
 private:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
+
+    const char* divisionNameFor (float delaySeconds) const noexcept override;
+    std::optional<float> delayForDivisionName (const juce::String& name) const override;
 
     BlockSettings readBlockValues() const noexcept;
     void followSwitchParameters() noexcept;

@@ -40,3 +40,16 @@ constexpr std::size_t findSyncDivision (float delaySeconds, float wholeNoteSecon
 
     return syncDivisions.size() - 1;
 }
+
+/** A "delay" value that selects row index at a whole-note length W: the division's own length where
+    that selects it, so switching sync off keeps the time heard; otherwise (x4, x8 and x16, whose own
+    lengths lie past their bands) the start of its band, the same product findSyncDivision tests. */
+constexpr float delaySelectingSyncDivision (std::size_t index, float wholeNoteSeconds) noexcept
+{
+    const auto ownLength = wholeNoteSeconds * syncDivisions[index].timeFactor;
+
+    if (index == 0 || findSyncDivision (ownLength, wholeNoteSeconds) == index)
+        return ownLength;
+
+    return wholeNoteSeconds * syncDivisions[index - 1].thresholdFactor;
+}

@@ -115,8 +115,7 @@ bool GIFDecoder::findNextImage()
         if (byte == imageSeparator)
             return true;
 
-        // Anything else is left-over image data (usually the end code and block terminator,
-        // which pixel decoding doesn't read) and is passed over.
+        // Anything else is a stray byte between blocks, passed over.
         if (byte == extensionIntroducer && ! readExtension())
             return false;
     }
@@ -140,11 +139,12 @@ void GIFDecoder::readGraphicControl()
 {
     std::array<juce::uint8, 255> block;
 
-    // Only the transparency matters here; disposal and delay are the player's business, and it
-    // ignores them. The extension speaks for the next image alone; a block too short to hold
-    // the index, or one without the transparency flag, leaves that image opaque.
+    // The delay is of no use to a player that moves one frame a tick. The extension speaks for the
+    // next image alone; a block too short to hold the index, or one without the transparency
+    // flag, leaves that image opaque.
     const auto length = readSubBlock (block.data());
     transparentIndex = (length >= 4 && (block[0] & 1) != 0) ? block[3] : -1;
+    nextDisposalMethod = length >= 1 ? (block[0] >> 2) & 7 : 0;
 }
 
 int GIFDecoder::readSubBlock (juce::uint8* destination)
@@ -185,6 +185,7 @@ void GIFDecoder::readImage()
 
     // The graphic control extension before this image was for this image only.
     const auto imageTransparentIndex = std::exchange (transparentIndex, -1);
+    disposalMethod = std::exchange (nextDisposalMethod, 0);
 
     if ((packedFields & 0x80) != 0)
         readColourTable (imageColourTable);
@@ -242,6 +243,18 @@ void GIFDecoder::decodePixels (bool interlaced)
         writePixels<juce::PixelARGB> (pixels, interlaced);
     else
         writePixels<juce::PixelRGB> (pixels, interlaced);
+
+    skipRestOfImageData();
+}
+
+// The pixels can be complete, or the data found broken, before the end code and the block
+// terminator are read, and an encoder may add sub-blocks after the end code. All of it belongs to
+// this image: passed over here, none of its bytes can be taken for a block of its own (a trailer
+// that ends the animation early, or an introducer that swallows the next image).
+void GIFDecoder::skipRestOfImageData()
+{
+    if (! lastSubBlockEmpty)
+        skipSubBlocks();
 }
 
 template <typename PixelType>
@@ -267,7 +280,7 @@ void GIFDecoder::writePixels (const juce::Image::BitmapData& pixels, bool interl
         while (y >= pixels.height)
         {
             if (++pass == numPasses)
-                return; // every row written: the rest of the data is left for findNextImage
+                return; // every row written
 
             y = passes[pass].firstRow;
         }
@@ -384,7 +397,7 @@ int GIFDecoder::nextPixelIndex()
     }
 
     if (code == endCode)
-        return finishImageData();
+        return -2;
 
     if (! pushString (code))
         return -2;
@@ -400,7 +413,7 @@ int GIFDecoder::startString()
         code = readCode();
 
     if (code == endCode)
-        return finishImageData();
+        return -2;
 
     // Nothing but plain colours is in the table yet.
     if (code > endCode)
@@ -466,16 +479,6 @@ void GIFDecoder::addCodeEntry()
         codeLimit *= 2;
         ++codeWidth;
     }
-}
-
-int GIFDecoder::finishImageData()
-{
-    // Leave the stream after this image's terminator, so nothing in the rest of its data can
-    // be mistaken for a block introducer.
-    if (! lastSubBlockEmpty)
-        skipSubBlocks();
-
-    return -2;
 }
 
 } // namespace jif

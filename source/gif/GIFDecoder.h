@@ -34,6 +34,12 @@ public:
     juce::Rectangle<float> imageBounds;
     juce::PixelARGB backgroundColour { 0xff, 0, 0, 0 };
 
+    /** How the last image read leaves the screen for the next: the disposal method of its graphic
+        control extension (1 keeps it, 2 restores its area to the background, 3 to what was there
+        before it), or 0 when it had no extension.
+    */
+    int disposalMethod = 0;
+
 private:
     static constexpr int maxCodes = 4096;
 
@@ -47,6 +53,7 @@ private:
     void skipSubBlocks();
 
     void skipImageData();
+    void skipRestOfImageData();
     void decodePixels (bool interlaced);
     template <typename PixelType>
     void writePixels (const juce::Image::BitmapData& pixels, bool interlaced);
@@ -61,7 +68,6 @@ private:
     bool pushString (int code);
     bool push (int colourIndex);
     void addCodeEntry();
-    int finishImageData();
 
     juce::InputStream& input;
 
@@ -71,8 +77,9 @@ private:
 
     int width = 0, height = 0;
 
-    // From the graphic control extension last read, for the next image only; -1 for none.
+    // From the graphic control extension last read, for the next image only; -1 and 0 for none.
     int transparentIndex = -1;
+    int nextDisposalMethod = 0;
     int colourCount = 0;
 
     int bitPosition = 0, bitLimit = 0, bytesHeld = 0;

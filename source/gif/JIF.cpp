@@ -27,6 +27,8 @@ void JIF::load (const void* gifData, size_t numBytes)
 {
     // The counters follow the list, so loading again never leaves them pointing past it.
     frames.clear();
+    pendingRestoration = {};
+    largestFrameSize = {};
     framesOverBlack.reset (0);
     changesFromPreviousFrame.clear();
     areaToRepaint.clear();
@@ -41,16 +43,28 @@ void JIF::load (const void* gifData, size_t numBytes)
 
     backgroundColour = juce::Colour (decoder->backgroundColour);
 
-    // The decoder can't say whether a call found a new image, so a call that found none appends
-    // the last one again; a GIF whose trailer follows its last image ends with a duplicate.
+    // The decoder doesn't say whether a call found a new image, so a call that found none appends
+    // the last entry again; a GIF whose trailer follows its last image ends with a duplicate.
+    juce::Image lastImage;
+
     while (! stream.isExhausted())
     {
         decoder->readNextFrame();
 
-        if (decoder->image.isValid())
-            frames.push_back ({ decoder->image, decoder->imageBounds, decoder->imageBounds.toNearestInt() });
+        if (! decoder->image.isValid())
+            continue;
+
+        if (decoder->image == lastImage)
+        {
+            frames.push_back (frames.back());
+            continue;
+        }
+
+        lastImage = decoder->image;
+        addImage (decoder->image, decoder->imageBounds.toNearestInt(), decoder->disposalMethod);
     }
 
+    pendingRestoration = {};   // only needed while loading
     scaleBoundsToLargestFrame();
 
     loopStartFrame = 0;
@@ -60,20 +74,80 @@ void JIF::load (const void* gifData, size_t numBytes)
     lastPaintedFrame = -1;
 }
 
-void JIF::scaleBoundsToLargestFrame()
+void JIF::addImage (const juce::Image& image, juce::Rectangle<int> placement, int disposalMethod)
 {
-    float largestWidth = 0.0f, largestHeight = 0.0f;
+    // The size of the GIF's own images, not of entries that carry a restored area as well.
+    largestFrameSize = { std::max (largestFrameSize.getWidth(), image.getWidth()),
+                         std::max (largestFrameSize.getHeight(), image.getHeight()) };
 
-    for (const auto& frame : frames)
+    // Worked out before this image joins the list: what was there before it.
+    auto restoration = restorationAfter (placement, disposalMethod);
+
+    const Frame frame { image, placement.toFloat(), placement };
+    frames.push_back (overRestoration (frame, pendingRestoration));
+    pendingRestoration = std::move (restoration);
+}
+
+// Restoring to the background leaves the area transparent, as ImageMagick's coalescing does (the
+// screen's background colour is not used), and the window shows black through it. The area is
+// drawn in opaque black, so that the entry hides what the disposed image left there.
+JIF::Restoration JIF::restorationAfter (juce::Rectangle<int> area, int disposalMethod) const
+{
+    constexpr int restoreToBackground = 2, restoreToPrevious = 3;
+
+    if (disposalMethod == restoreToBackground)
+        return { area, juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), true) };
+
+    if (disposalMethod == restoreToPrevious)
+        return { area, pictureUnder (area) };
+
+    return {};
+}
+
+// The entries so far layered over black, with the area the last of them leaves restored.
+juce::Image JIF::pictureUnder (juce::Rectangle<int> area) const
+{
+    juce::Image picture (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
+
     {
-        largestWidth = std::max (largestWidth, (float) frame.image.getWidth());
-        largestHeight = std::max (largestHeight, (float) frame.image.getHeight());
+        juce::Graphics g (picture);
+        g.setOrigin (-area.getPosition());
+
+        for (const auto& frame : frames)
+            g.drawImageAt (frame.image, frame.placement.getX(), frame.placement.getY());
+
+        if (pendingRestoration.picture.isValid())
+            g.drawImageAt (pendingRestoration.picture, pendingRestoration.area.getX(), pendingRestoration.area.getY());
     }
 
-    if (largestWidth <= 0.0f || largestHeight <= 0.0f)
+    return picture;
+}
+
+JIF::Frame JIF::overRestoration (const Frame& frame, const Restoration& restored)
+{
+    if (! restored.picture.isValid())
+        return frame;
+
+    const auto area = restored.area.getUnion (frame.placement);
+    juce::Image composed (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+
+    {
+        juce::Graphics g (composed);
+        g.setOrigin (-area.getPosition());
+        g.drawImageAt (restored.picture, restored.area.getX(), restored.area.getY());
+        g.drawImageAt (frame.image, frame.placement.getX(), frame.placement.getY());
+    }
+
+    return { composed, area.toFloat(), area };
+}
+
+void JIF::scaleBoundsToLargestFrame()
+{
+    if (largestFrameSize.isEmpty())
         return;
 
-    largestFrameSize = { (int) largestWidth, (int) largestHeight };
+    const auto largestWidth = (float) largestFrameSize.getWidth();
+    const auto largestHeight = (float) largestFrameSize.getHeight();
 
     for (auto& frame : frames)
         frame.bounds = { frame.bounds.getX() / largestWidth,     frame.bounds.getY() / largestHeight,

@@ -14,8 +14,10 @@ namespace jif
 /** Plays an animated GIF decoded up front into separate frames.
 
     Each paint() adds only the frames that became due since the previous one, on top of what
-    the context already shows, which layers them the way "do not dispose" does. With no frames
-    it shows a placeholder.
+    the context already shows. Where the GIF disposes of an image (restoring its area to the
+    background, or to what was there before it), the entry after it carries that area restored,
+    so the entries layered in order build the GIF's own pictures. With no frames it shows a
+    placeholder.
 */
 class JIF
 {
@@ -60,6 +62,7 @@ public:
     int getNumFrames() const noexcept                          { return numFrames; }
 
 private:
+    void addImage (const juce::Image& image, juce::Rectangle<int> placement, int disposalMethod);
     void scaleBoundsToLargestFrame();
     void drawFrames (juce::Graphics& g, const juce::Rectangle<float>& area, int first, int last);
     void drawFrame (juce::Graphics& g, const Frame& frame, const juce::Rectangle<float>& area);
@@ -80,7 +83,20 @@ private:
     // costs on its own (clip, copy and clear set-up) outweighs the pixels saved.
     static constexpr int changeBandHeight = 16, resamplingMargin = 2;
 
+    // What the image last added leaves in its area for the next one, where it doesn't stay: black
+    // for the background, or the picture from before it. No picture where it stays.
+    struct Restoration
+    {
+        juce::Rectangle<int> area;
+        juce::Image picture;
+    };
+
+    Restoration restorationAfter (juce::Rectangle<int> area, int disposalMethod) const;
+    juce::Image pictureUnder (juce::Rectangle<int> area) const;
+    static Frame overRestoration (const Frame& frame, const Restoration& restored);
+
     std::vector<Frame> frames;
+    Restoration pendingRestoration;
     FrameUpscaler upscaler;
     FramesOverBlack framesOverBlack;
     juce::Rectangle<int> largestFrameSize;

@@ -8,6 +8,14 @@ namespace ParameterText
 {
 namespace
 {
+    /** The framework's reader sums the exponent's digits into an int, which ten digits overflow;
+        four already reach past every double. */
+    bool exponentFitsTheReader (const juce::String& number)
+    {
+        const auto exponentStart = number.indexOfAnyOf ("eE");
+        return exponentStart < 0 || number.substring (exponentStart + 1).trimCharactersAtStart ("+-0").length() <= 4;
+    }
+
     /** The number the text holds, when nothing follows it but the unit given (in any case). */
     std::optional<double> parseNumber (const juce::String& text, const juce::String& unit = {})
     {
@@ -19,7 +27,8 @@ namespace
         // Typed entry may use a decimal comma; the formatters never write one.
         trimmed = trimmed.replaceCharacter (',', '.');
 
-        if (! trimmed.containsAnyOf ("0123456789") || ! trimmed.containsOnly ("0123456789.+-eE"))
+        if (! trimmed.containsAnyOf ("0123456789") || ! trimmed.containsOnly ("0123456789.+-eE")
+            || ! exponentFitsTheReader (trimmed))
             return std::nullopt;
 
         auto end = trimmed.getCharPointer();

@@ -197,6 +197,21 @@ TEST_F (EditorFixture, SwitchPicturesStartFromTheProcessorFlags)
     }
 }
 
+TEST_F (EditorFixture, SwitchesShowAHostsHalfwayValueAsOnAsTheHostDoes)
+{
+    openEditor();
+
+    for (const auto value : { 0.49f, 0.5f, 0.51f, 0.0f })
+    {
+        parameter ("bypass").setValueNotifyingHost (value);
+        parameter ("sync").setValueNotifyingHost (value);
+        pumpMessages();
+
+        EXPECT_EQ (button ("bypassButton").getToggleState(), value >= 0.5f) << value;
+        EXPECT_EQ (button ("syncButton").getToggleState(), value >= 0.5f) << value;
+    }
+}
+
 TEST_F (EditorFixture, OpeningChangesNoParameterWhateverThePresetIndex)
 {
     struct Case { int presetIndex; int selectedId; const char* itemText; };

@@ -1,5 +1,6 @@
 // The engine on its own, with no framework: what reaches the host's channels and when.
 
+#include "InstructionSetsToCheck.h"
 #include "PingPongEngine.h"
 
 #include <gtest/gtest.h>
@@ -125,14 +126,10 @@ TEST (PingPongEngine, DelayStaysInsideTheLine)
 // move every block (delays either side of the sample-by-sample switch among them), in stereo and mono.
 TEST (PingPongEngine, WideInstructionsGiveTheBaselineOutputBitForBit)
 {
-    if (InstructionSets::widest() == InstructionSet::baseline)
-        GTEST_SKIP() << "this processor runs the baseline code only";
+    const InstructionSetsToCheck sets { InstructionSet::avx2, InstructionSet::avx512 };
 
-    for (const auto set : { InstructionSet::avx2, InstructionSet::avx512 })
+    for (const auto set : sets.runHere)
     {
-        if (InstructionSets::atMost (set) != set)
-            continue;
-
         for (const auto numChannels : { 2, 1 })
         {
             PingPongEngine wide, baseline;
@@ -163,8 +160,11 @@ TEST (PingPongEngine, WideInstructionsGiveTheBaselineOutputBitForBit)
 
                 for (int channel = 0; channel < numChannels; ++channel)
                     ASSERT_EQ (std::memcmp (a.data[(size_t) channel].data(), b.data[(size_t) channel].data(), sizeof (float) * blockSize), 0)
-                        << "set " << (int) set << ", " << numChannels << " channels, block " << block << ", channel " << channel;
+                        << InstructionSetsToCheck::nameOf (set) << ", " << numChannels << " channels, block " << block << ", channel " << channel;
             }
         }
     }
+
+    if (! sets.notRunHere.empty())
+        GTEST_SKIP() << sets.notRunHere;
 }

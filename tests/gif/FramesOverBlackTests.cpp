@@ -1,9 +1,12 @@
 #include "FramesOverBlack.h"
+#include "GifTestStreams.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+
+using giftest::firstDifference;
 
 namespace
 {
@@ -21,19 +24,6 @@ namespace
         return picture;
     }
 
-    /** Where two pictures of one size first differ, described; empty when they are the same. */
-    std::string firstDifference (const juce::Image& expected, const juce::Image& actual)
-    {
-        if (expected.getBounds() != actual.getBounds())
-            return "sized " + actual.getBounds().toString().toStdString() + " instead of " + expected.getBounds().toString().toStdString();
-
-        for (int y = 0; y < expected.getHeight(); ++y)
-            for (int x = 0; x < expected.getWidth(); ++x)
-                if (expected.getPixelAt (x, y) != actual.getPixelAt (x, y))
-                    return "at " + std::to_string (x) + ", " + std::to_string (y);
-
-        return {};
-    }
 }
 
 // Kept parts are cut to the part asked for; a part that no kept part holds, or that reaches past

@@ -288,6 +288,32 @@ namespace
                                { decodedPrefix (early, early.indices, global, transparentIndex), frameOf (next, global) } });
         }
 
+        {
+            // Every row is written before the image's data ends: what follows the last row (the
+            // end code, and here a sub-block an encoder added) still belongs to this image, however
+            // its bytes would read as blocks of their own.
+            const struct
+            {
+                const char* name;
+                Bytes data;
+            } leftovers[] {
+                { "an extension introducer", { 0x21 } },
+                { "a graphic control extension", { 0x21, 0xf9, 4, 0x01, 0, 0, 2, 0 } },
+                { "a trailer and an image separator", { 0x3b, 0x2c, 0x21, 0xf9, 0x3b } },
+            };
+
+            for (const auto& leftover : leftovers)
+            {
+                auto complete = makeTestImage (3, 2, { 0, 1, 2, 3, 2, 1 });
+                complete.junkBeforeTerminator = leftover.data;
+                const auto next = makeTestImage (2, 1, { 2, 1 });
+
+                cases.push_back ({ std::string ("every row written, then ") + leftover.name,
+                                   GifBuilder (3, 2, global).image (complete).image (next).finish(),
+                                   { frameOf (complete, global), frameOf (next, global) } });
+            }
+        }
+
         return cases;
     }
 
@@ -606,3 +632,31 @@ TEST (GIFDecoder, EmbeddedAnimationDecodesAsBefore)
     }
 }
 #endif
+
+// The fuzzer's seeds are real GIFs of several kinds; without a fuzzing build they still pass
+// through the decoder here, every image of each.
+TEST (GIFDecoder, FuzzerSeedsDecodeWhole)
+{
+    const auto seeds = juce::File (TREVASK_SOURCE_DIR).getChildFile ("tests/fuzz/corpus/gif")
+                           .findChildFiles (juce::File::findFiles, false, "*.gif");
+    ASSERT_FALSE (seeds.isEmpty());
+
+    for (const auto& seed : seeds)
+    {
+        SCOPED_TRACE (seed.getFileName().toStdString());
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (seed.loadFileAsData (bytes));
+        const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+        const auto decoded = decodeAll (Bytes (data, data + bytes.getSize()));
+
+        ASSERT_TRUE (decoded.opened);
+        ASSERT_FALSE (decoded.frames.empty());
+
+        for (const auto& frame : decoded.frames)
+        {
+            ASSERT_TRUE (frame.image.isValid());
+            EXPECT_EQ (frame.bounds.getWidth(), (float) frame.image.getWidth());
+            EXPECT_EQ (frame.bounds.getHeight(), (float) frame.image.getHeight());
+        }
+    }
+}

@@ -2,6 +2,7 @@
 // with ImageMagick's own reading of the same file.
 
 #include "GifTestStreams.h"
+#include "JIF.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,95 @@ TEST_F (GIFImageMagick, TransparentIndexBelongsToTheNextImageOnly)
                          .finish();
 
     expectSameAsImageMagick (writeGif ("transparency-per-image", gif));
+}
+
+namespace
+{
+    // ImageMagick's picture of the whole screen at each image, as the window shows it: over black.
+    std::vector<juce::Image> coalesceWithImageMagick (const juce::File& gif, const juce::File& workDirectory)
+    {
+        const auto sizes = run ({ "convert", gif.getFullPathName(), "-coalesce", "-format", "%w %h\\n", "info:" });
+        EXPECT_TRUE (sizes.succeeded) << sizes.output;
+
+        const auto dumped = run ({ "convert", gif.getFullPathName(), "-coalesce", "+adjoin", "-depth", "8",
+                                   "rgba:" + workDirectory.getChildFile ("coalesced%d.rgba").getFullPathName() });
+        EXPECT_TRUE (dumped.succeeded) << dumped.output;
+
+        std::vector<juce::Image> pictures;
+        const auto lines = juce::StringArray::fromLines (sizes.output.trim());
+
+        for (int i = 0; i < lines.size(); ++i)
+        {
+            const auto width = lines[i].upToFirstOccurrenceOf (" ", false, false).getIntValue();
+            const auto height = lines[i].fromFirstOccurrenceOf (" ", false, false).getIntValue();
+            const auto raw = workDirectory.getChildFile ("coalesced" + juce::String (i) + ".rgba");
+            juce::MemoryBlock rgba;
+            EXPECT_TRUE (raw.loadFileAsData (rgba)) << raw.getFullPathName();
+            raw.deleteFile();
+
+            if (rgba.getSize() != (size_t) (4 * width * height))
+            {
+                ADD_FAILURE() << "picture " << i << " holds " << rgba.getSize() << " bytes for " << width << " x " << height;
+                return pictures;
+            }
+
+            juce::Image picture (juce::Image::RGB, width, height, false);
+            const auto* bytes = static_cast<const juce::uint8*> (rgba.getData());
+
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x, bytes += 4)
+                    picture.setPixelAt (x, y, juce::Colours::black.overlaidWith (juce::Colour (bytes[0], bytes[1], bytes[2], bytes[3])));
+
+            pictures.push_back (picture);
+        }
+
+        return pictures;
+    }
+
+    void paintOver (juce::Image& screen, jif::JIF& player)
+    {
+        juce::Graphics g (screen);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        player.paint (g, screen.getBounds().toFloat());
+    }
+}
+
+// The player, painting one image a tick onto a black screen that keeps what it showed, builds the
+// picture ImageMagick's coalescing does, where ImageMagick's transparency shows as the black beneath:
+// an image disposed of to the background leaves its area transparent (not the screen's background
+// colour), one restored to the previous picture leaves what was there before it. Several images due
+// at once end on the same picture.
+TEST_F (GIFImageMagick, PlayerDisposesOfImagesAsImageMagickCoalescesThem)
+{
+    for (const auto& animation : disposingAnimations())
+    {
+        const auto gif = writeGif (animation.name, animation.gif);
+        SCOPED_TRACE (animation.name);
+
+        const auto coalesced = coalesceWithImageMagick (gif, directory);
+        ASSERT_FALSE (coalesced.empty());
+
+        jif::JIF player, allAtOnce;
+        player.load (animation.gif.data(), animation.gif.size());
+        allAtOnce.load (animation.gif.data(), animation.gif.size());
+        ASSERT_EQ ((size_t) player.getNumFrames(), coalesced.size() + 1); // and the repeated last
+
+        juce::Image screen (juce::Image::RGB, coalesced[0].getWidth(), coalesced[0].getHeight(), true);
+
+        for (size_t i = 0; i < coalesced.size(); ++i)
+        {
+            paintOver (screen, player);
+            EXPECT_EQ (firstDifference (coalesced[i], screen), std::string()) << "image " << i;
+            player.advanceFrame();
+        }
+
+        for (size_t i = 1; i < coalesced.size(); ++i)
+            allAtOnce.advanceFrame();
+
+        juce::Image once (juce::Image::RGB, screen.getWidth(), screen.getHeight(), true);
+        paintOver (once, allAtOnce);
+        EXPECT_EQ (firstDifference (coalesced.back(), once), std::string());
+    }
 }
 
 TEST_F (GIFImageMagick, DecodesWhatImageMagickWrites)

@@ -188,10 +188,12 @@ public:
         appendTable (globalTable);
     }
 
-    GifBuilder& graphicControl (int transparentIndex)
+    /** Disposal method 1 leaves the image in place; 2 restores its area to the background, 3 to
+        what was there before it. */
+    GifBuilder& graphicControl (int transparentIndex, int disposalMethod = 1)
     {
-        return bytes ({ 0x21, 0xf9, 4, (juce::uint8) (transparentIndex >= 0 ? 0x05 : 0x04), 3, 0,
-                        (juce::uint8) std::max (0, transparentIndex), 0 });
+        const auto packed = (juce::uint8) (disposalMethod << 2 | (transparentIndex >= 0 ? 1 : 0));
+        return bytes ({ 0x21, 0xf9, 4, packed, 3, 0, (juce::uint8) std::max (0, transparentIndex), 0 });
     }
 
     GifBuilder& bytes (const Bytes& raw)
@@ -319,6 +321,21 @@ inline std::vector<juce::uint32> argbPixels (const juce::Image& image)
     return pixels;
 }
 
+/** Where two pictures of one size first differ, with both colours there; empty when they are the same. */
+inline std::string firstDifference (const juce::Image& expected, const juce::Image& actual)
+{
+    if (expected.getBounds() != actual.getBounds())
+        return "sized " + actual.getBounds().toString().toStdString() + " instead of " + expected.getBounds().toString().toStdString();
+
+    for (int y = 0; y < expected.getHeight(); ++y)
+        for (int x = 0; x < expected.getWidth(); ++x)
+            if (expected.getPixelAt (x, y) != actual.getPixelAt (x, y))
+                return "at " + std::to_string (x) + ", " + std::to_string (y) + ": " + actual.getPixelAt (x, y).toString().toStdString()
+                     + " instead of " + expected.getPixelAt (x, y).toString().toStdString();
+
+    return {};
+}
+
 /** What the decoder should produce for the given indices and palette. */
 inline std::vector<juce::uint32> expectedPixels (const std::vector<int>& indices, const std::vector<Rgb>& table,
                                                  int transparentIndex = -1)
@@ -329,6 +346,85 @@ inline std::vector<juce::uint32> expectedPixels (const std::vector<int>& indices
         pixels.push_back (index == transparentIndex ? 0u : table[(size_t) index].opaqueARGB());
 
     return pixels;
+}
+
+//==============================================================================
+struct NamedGif
+{
+    std::string name;
+    Bytes gif;
+};
+
+/** Animations on a 12 x 10 screen whose images are disposed of in each of the ways GIF89a defines:
+    left in place (1, and 0 where an image has no graphic control extension), cleared to the
+    background (2) and restored to what was there before (3). Images overlap what earlier ones left,
+    entry 7 is transparent where an extension says so, and the screen's background entry is a colour
+    of its own, so that restoring to it rather than to transparency would show. */
+inline std::vector<NamedGif> disposingAnimations()
+{
+    constexpr int transparentIndex = 7;
+    const std::vector<Rgb> colours { { 10, 20, 30 }, { 230, 40, 40 }, { 40, 200, 60 }, { 50, 70, 240 },
+                                     { 240, 220, 30 }, { 160, 40, 200 }, { 30, 210, 210 }, { 200, 100, 50 } };
+    constexpr int backgroundIndex = 3;
+
+    // Colours 0 to 6 in a pattern of its own per seed; with gaps, every fifth pixel is entry 7.
+    const auto patch = [] (int left, int top, int width, int height, int seed, bool withGaps)
+    {
+        TestImage picture;
+        picture.left = left;
+        picture.top = top;
+        picture.width = width;
+        picture.height = height;
+        picture.lzw.minimumCodeSize = 3;
+
+        for (int i = 0; i < width * height; ++i)
+            picture.indices.push_back (withGaps && (i + seed) % 5 == 0 ? transparentIndex : (3 * (i % width) + 5 * (i / width) + seed) % 7);
+
+        return picture;
+    };
+
+    const auto screen = [&] { return GifBuilder (12, 10, colours, backgroundIndex); };
+
+    auto mostlyClear = patch (0, 0, 12, 10, 0, false);
+
+    for (size_t i = 0; i < mostlyClear.indices.size(); ++i)
+        if (i % 13 != 0)
+            mostlyClear.indices[i] = transparentIndex;
+
+    return {
+        { "restore-to-background",
+          screen().graphicControl (transparentIndex, 1).image (patch (0, 0, 12, 10, 0, true))
+                  .graphicControl (transparentIndex, 2).image (patch (2, 1, 5, 4, 1, true))
+                  .graphicControl (transparentIndex, 1).image (patch (5, 4, 3, 3, 2, true))
+                  .graphicControl (transparentIndex, 2).image (patch (0, 6, 4, 3, 3, true))
+                  .graphicControl (-1, 2).image (patch (9, 8, 2, 2, 4, false))
+                  .graphicControl (transparentIndex, 1).image (patch (3, 3, 6, 5, 5, true))
+                  .finish() },
+
+        { "restore-to-previous",
+          screen().graphicControl (transparentIndex, 1).image (patch (0, 0, 12, 10, 0, true))
+                  .graphicControl (transparentIndex, 3).image (patch (1, 1, 4, 4, 1, true))
+                  .graphicControl (transparentIndex, 3).image (patch (3, 2, 4, 4, 2, true))
+                  .graphicControl (transparentIndex, 1).image (patch (6, 5, 3, 3, 3, true))
+                  .graphicControl (transparentIndex, 3).image (patch (5, 6, 5, 2, 4, true))
+                  .graphicControl (transparentIndex, 2).image (patch (0, 0, 2, 2, 5, false))
+                  .graphicControl (transparentIndex, 3).image (patch (1, 1, 3, 3, 6, true))
+                  .graphicControl (-1, 1).image (patch (10, 8, 2, 2, 0, false))
+                  .finish() },
+
+        // The first image is disposed of before anything else was shown, and one has no extension.
+        // That one follows an image left in place: ImageMagick carries the disposal of the last
+        // extension over to an image without one, where GIF89a gives that image none.
+        { "disposals-from-the-start",
+          screen().graphicControl (transparentIndex, 3).image (patch (1, 1, 6, 4, 1, true))
+                  .graphicControl (transparentIndex, 2).image (patch (4, 3, 5, 5, 2, true))
+                  .graphicControl (transparentIndex, 1).image (patch (8, 1, 3, 3, 3, true))
+                  .image (patch (0, 4, 2, 6, 4, false))
+                  .graphicControl (transparentIndex, 3).image (mostlyClear)
+                  .graphicControl (transparentIndex, 2).image (patch (7, 0, 4, 4, 5, true))
+                  .graphicControl (transparentIndex, 1).image (patch (2, 2, 3, 3, 6, true))
+                  .finish() },
+    };
 }
 
 } // namespace giftest

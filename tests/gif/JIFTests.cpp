@@ -96,6 +96,10 @@ TEST (JIF, FrameListHoldsEveryImagePlusTheRepeatedLast)
     auto empty = solid (0, 0, 2, 1);
     empty.width = 0;
 
+    // A byte after the last row that reads as the trailer must not count as one.
+    auto trailerInData = solid (0, 0, 2, 1);
+    trailerInData.junkBeforeTerminator = { 0x3b };
+
     const struct
     {
         const char* name;
@@ -106,6 +110,7 @@ TEST (JIF, FrameListHoldsEveryImagePlusTheRepeatedLast)
         { "one image and a trailer", GifBuilder (2, 2, colours).image (single).finish(), 2 },
         { "an empty image is no frame", GifBuilder (2, 2, colours).image (empty).image (single).finish(), 2 },
         { "only an empty image", GifBuilder (2, 2, colours).image (empty).finish(), 0 },
+        { "a trailer byte in an image's data", GifBuilder (2, 2, colours).image (trailerInData).image (single).finish(), 3 },
         { "header only", GifBuilder (2, 2, colours).finish(), 0 },
         { "not a GIF", Bytes { 'n', 'o', 'p', 'e' }, 0 },
     };
@@ -480,6 +485,9 @@ TEST (JIF, PaintOverBlackShowsWhatAFillAndAPaintShowedPixelForPixel)
         const Bytes notAGif { 'n', 'o', 'p', 'e' };
         expectSamePaints (notAGif.data(), notAGif.size(), scale, { 0.0f, 0.0f, 120.0f, 90.0f });
 
+        for (const auto& disposing : disposingAnimations())
+            expectSamePaints (disposing.gif.data(), disposing.gif.size(), scale, { 0.0f, 0.0f, 17.0f, 13.0f });
+
        #if TREVASK_HAS_ANIMATION
         expectSamePaints (BinaryData::phaserBG_gif, (size_t) BinaryData::phaserBG_gifSize, scale, { 0.0f, 0.0f, 640.0f, 480.0f });
        #endif
@@ -495,6 +503,9 @@ TEST (JIF, RepaintingOnlyWhatATickChangesShowsWhatRepaintingEverythingShowed)
         SCOPED_TRACE ("scale " + std::to_string (scale));
         expectRepaintsOfTheChangedAreaAloneToShowTheSame (gif.data(), gif.size(), scale, { 0.0f, 0.0f, 8.0f, 8.0f });
         expectRepaintsOfTheChangedAreaAloneToShowTheSame (gif.data(), gif.size(), scale, { 0.0f, 0.0f, 11.0f, 13.0f });
+
+        for (const auto& disposing : disposingAnimations())
+            expectRepaintsOfTheChangedAreaAloneToShowTheSame (disposing.gif.data(), disposing.gif.size(), scale, { 0.0f, 0.0f, 12.0f, 10.0f });
 
        #if TREVASK_HAS_ANIMATION
         expectRepaintsOfTheChangedAreaAloneToShowTheSame (BinaryData::phaserBG_gif, (size_t) BinaryData::phaserBG_gifSize, scale, { 0.0f, 0.0f, 640.0f, 480.0f });

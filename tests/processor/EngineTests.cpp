@@ -1,4 +1,6 @@
 #include "AllocationCounter.h"
+#include "../engine/InstructionSetsToCheck.h"
+#include "ParameterTable.h"
 #include "ProcessorHarness.h"
 #include "ReferencePingPong.h"
 #include "SyncDivisions.h"
@@ -139,6 +141,103 @@ TEST (HostContract, ParameterTextsReadAsValuesWithUnits)
             auto* parameter = processor.treeState.getParameter (id);
             EXPECT_EQ (parameter->getValueForText (unreadable), parameter->getValue()) << id << " '" << unreadable << "'";
         }
+    }
+
+    // However far outside the range a typed number lies, it ends at the nearer end; text that is no
+    // finite number is unreadable. Each parameter from both ends, so "unchanged" cannot pass as an end.
+    enum class Reads { minimum, maximum, unchanged };
+    const std::pair<const char*, Reads> extremes[] = {
+        { "3000000000", Reads::maximum },  { "-3000000000", Reads::minimum }, { "1e39", Reads::maximum },
+        { "-1e39", Reads::minimum },       { "1e-39", Reads::minimum },       { "-1e-39", Reads::minimum },
+        { "-0.5", Reads::minimum },        { "inf", Reads::unchanged },       { "-inf", Reads::unchanged },
+        { "nan", Reads::unchanged },       { "1e400", Reads::unchanged },     { "1e4294967295", Reads::unchanged },
+    };
+
+    for (const auto& row : parameterTable)
+    {
+        auto* parameter = processor.treeState.getParameter (row.id);
+
+        for (const auto start : { row.minimum, row.maximum })
+        {
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (start));
+
+            for (const auto& [text, reads] : extremes)
+            {
+                const auto expected = reads == Reads::minimum ? row.minimum : reads == Reads::maximum ? row.maximum : start;
+                EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getValueForText (text)), expected, 1.0e-6f)
+                    << row.id << " from " << start << ", typed '" << text << "'";
+            }
+        }
+    }
+}
+
+TEST (HostContract, SyncedDelayTextNamesTheDivisionAsTheCaptionDoes)
+{
+    // With sync on the delay's value picks a note division at the tempo the sync follows; an
+    // automation lane must show that, not seconds the effect does not use, and take it back typed.
+    PreparedProcessor p;
+    auto& delay = *p.processor.treeState.getParameter ("delay");
+    const auto caption = [&] { return juce::String (p.processor.readValueTexts().delayText.c_str()); };
+
+    const auto followTempo = [&] (double bpm)
+    {
+        juce::AudioBuffer<float> block (2, 32);
+        block.clear();
+        p.playHead.bpm = bpm;
+        p.process (block);
+    };
+
+    EXPECT_EQ (delay.getCurrentValueAsText(), "0.40 s");
+    EXPECT_EQ (delay.getValueForText ("1/8"), delay.getValue()) << "no division while unsynced";
+
+    p.set ("sync", 1.0f);
+
+    // Which division names a delay within 0 to 2 s can select at each tempo (whole note 240 / BPM).
+    struct Tempo { double bpm; juce::StringArray reachable; };
+    const Tempo tempi[] = {
+        { 120.0, { "1/32", "1/16", "1/8", "1/4", "1/2", "1/1" } },
+        { 240.0, { "1/32", "1/16", "1/8", "1/4", "1/2", "1/1", "x4", "x8" } },
+        { 35.0,  { "1/32", "1/16", "1/8", "1/4" } },
+        { 999.0, { "1/32", "1/16", "1/8", "1/4", "1/2", "1/1", "x4", "x8", "x16" } },
+    };
+
+    for (const auto& tempo : tempi)
+    {
+        followTempo (tempo.bpm);
+
+        for (int step = 0; step <= 40; ++step)
+        {
+            const auto seconds = (float) step * 0.05f;
+            p.set ("delay", seconds);
+            EXPECT_EQ (delay.getCurrentValueAsText(), caption()) << tempo.bpm << " BPM, " << seconds << " s";
+            EXPECT_EQ (delay.getText (delay.convertTo0to1 (seconds), 100), caption()) << tempo.bpm << " BPM, " << seconds << " s";
+        }
+
+        for (const auto& division : syncDivisions)
+        {
+            p.set ("delay", 0.0f);
+            const auto typed = delay.getValueForText (juce::String (" ") + juce::String (division.name).toUpperCase());
+
+            if (! tempo.reachable.contains (division.name))
+            {
+                EXPECT_EQ (typed, delay.getValue()) << tempo.bpm << " BPM, " << division.name << " lies beyond 2 s";
+                continue;
+            }
+
+            delay.setValueNotifyingHost (typed);
+            EXPECT_EQ (caption(), juce::String (division.name)) << tempo.bpm << " BPM, typed " << division.name;
+            EXPECT_EQ (delay.getCurrentValueAsText(), juce::String (division.name)) << tempo.bpm << " BPM, typed " << division.name;
+        }
+    }
+
+    // A division typed gives its own length where that selects it, else where its band begins.
+    struct Typed { double bpm; const char* text; float seconds; };
+    for (const auto& c : { Typed { 120.0, "1/8", 0.25f }, Typed { 120.0, "1/1", 2.0f }, Typed { 90.0, "1/4", 2.0f / 3.0f },
+                           Typed { 240.0, "x4", 1.125f }, Typed { 240.0, "x8", 1.5f }, Typed { 120.0, "0.3 s", 0.3f },
+                           Typed { 120.0, "250 ms", 0.25f } })
+    {
+        followTempo (c.bpm);
+        EXPECT_NEAR (delay.convertFrom0to1 (delay.getValueForText (c.text)), c.seconds, 1.0e-6f) << c.bpm << " BPM, " << c.text;
     }
 }
 
@@ -803,6 +902,7 @@ TEST (ToneStage, RunDesignEqualsTheDesignSampleBySample)
     // bit for bit, and must refuse what only the library's functions can take.
     constexpr int count = ToneSweep::longestRun;
     juce::Random random (7);
+    const InstructionSetsToCheck sets { InstructionSet::baseline, InstructionSet::avx2, InstructionSet::avx512 };
 
     for (const auto rate : { 8000.0, 48000.0, 384000.0 })
     {
@@ -818,11 +918,8 @@ TEST (ToneStage, RunDesignEqualsTheDesignSampleBySample)
         argument[0] = 0.0f;
         argument[count - 1] = 6.2831855f;
 
-        for (const auto set : { InstructionSet::baseline, InstructionSet::avx2, InstructionSet::avx512 })
+        for (const auto set : sets.runHere)
         {
-            if (InstructionSets::atMost (set) != set)
-                continue;
-
             float centre[count], b0[count], a1[count], a2[count];
             ASSERT_TRUE (ToneSweep::designRun (set, envelope, argument, count, 0.7f, radiansPerHertz, centre, b0, a1, a2)) << rate;
 
@@ -855,6 +952,9 @@ TEST (ToneStage, RunDesignEqualsTheDesignSampleBySample)
         EXPECT_FALSE (ToneSweep::designRun (InstructionSets::widest(), envelope, argument, 3, 1.0f, 6.283185307179586 / 1000.0,
                                             out[0], out[1], out[2], out[3])) << r.name;
     }
+
+    if (! sets.notRunHere.empty())
+        GTEST_SKIP() << sets.notRunHere;
 }
 
 TEST (ToneStage, CoefficientsMatchTheFrameworksDesign)
@@ -976,6 +1076,25 @@ TEST (TempoSyncTable, RowsAndThresholds)
     }
 
     EXPECT_STREQ (syncDivisions[findSyncDivision (0.4f, 0.0f)].name, "x32");
+}
+
+TEST (TempoSyncTable, EveryDivisionHasADelayThatSelectsIt)
+{
+    // What a typed division name becomes: its own length where that picks it, so switching sync off
+    // keeps the time heard; x4, x8 and x16 lie past their bands and take where the band begins.
+    for (const auto bpm : { 1.0f, 35.0f, 90.0f, 120.0f, 240.0f, 999.0f })
+    {
+        const auto wholeNote = 240.0f / bpm;
+
+        for (std::size_t index = 0; index < syncDivisions.size(); ++index)
+        {
+            const auto delay = delaySelectingSyncDivision (index, wholeNote);
+            const auto ownLength = index < 6 || index == 9;
+            EXPECT_EQ (findSyncDivision (delay, wholeNote), index) << bpm << " BPM, " << syncDivisions[index].name;
+            EXPECT_EQ (delay, wholeNote * (ownLength ? syncDivisions[index].timeFactor : syncDivisions[index - 1].thresholdFactor))
+                << bpm << " BPM, " << syncDivisions[index].name;
+        }
+    }
 }
 
 TEST (TempoSync, BadOrMissingTempoKeepsTheLastGoodOne)
@@ -1105,11 +1224,97 @@ TEST (Switches, AgreeWithTheirParametersAtEveryNormalisedValue)
     }
 
     bypass.setValueNotifyingHost (0.5f);
-    ASSERT_EQ (bypass.get(), 0);
+    ASSERT_EQ (bypass.get(), 1);
     juce::MemoryBlock saved;
     p.processor.getStateInformation (saved);
-    EXPECT_EQ (bypass.get(), 0) << "a save must not turn the switch on";
-    EXPECT_FALSE (p.processor.bypassed.load());
+    EXPECT_EQ (bypass.get(), 1) << "a save must not turn the switch off";
+    EXPECT_TRUE (p.processor.bypassed.load());
+}
+
+TEST (Switches, EveryReaderTakesAHostsHalfwayValueAsOn)
+{
+    // VST3 reads a two-step parameter as on from a normalised 0.5 up, as the framework's own bypass
+    // test does: the plug-in must not process as off what the host shows as on, however the value came.
+    enum class Way { notifyingHost, withoutNotifying, typedText, restoredState };
+
+    const auto send = [] (PreparedProcessor& p, const char* id, Way way, float value)
+    {
+        auto& parameter = *p.processor.treeState.getParameter (id);
+
+        if (way == Way::notifyingHost)
+            parameter.setValueNotifyingHost (value);
+        else if (way == Way::withoutNotifying)
+            parameter.setValue (value);
+        else if (way == Way::typedText)
+            parameter.setValueNotifyingHost (parameter.getValueForText (juce::String (value)));
+        else
+        {
+            juce::XmlElement root ("TrevaskSettingsState");
+            auto* child = root.createNewChildElement ("PARAM");
+            child->setAttribute ("id", id);
+            child->setAttribute ("value", (double) value);   // a 0 to 1 switch: real and normalised agree
+            juce::MemoryBlock block;
+            juce::AudioProcessor::copyXmlToBinary (root, block);
+            p.processor.setStateInformation (block.getData(), (int) block.getSize());
+        }
+    };
+
+    // At 8 kHz and 120 BPM a click echoes after 0.4 s (3,200 samples) unsynced and after a "1/4",
+    // 0.5 s (4,000 samples), synced; a bypassed block is its input, unchanged.
+    const auto processingReadsOn = [] (PreparedProcessor& p, const std::string& id)
+    {
+        auto buffer = makeImpulse (2, 4100, { 1 });
+        const juce::AudioBuffer<float> input (buffer);
+        p.process (buffer);
+
+        if (id == "sync")
+            return indexOfPeak (buffer, 1, 0, buffer.getNumSamples()) == 4000;
+
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (buffer.getSample (c, i) != input.getSample (c, i))
+                    return false;
+
+        return true;
+    };
+
+    const auto savedValue = [] (PreparedProcessor& p, const char* id)
+    {
+        juce::MemoryBlock block;
+        p.processor.getStateInformation (block);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        return xml->getChildByAttribute ("id", id)->getStringAttribute ("value");
+    };
+
+    for (const auto* id : { "bypass", "sync" })
+    {
+        for (const auto way : { Way::notifyingHost, Way::withoutNotifying, Way::typedText, Way::restoredState })
+        {
+            for (const auto value : { 0.49f, 0.5f, 0.51f })
+            {
+                PreparedProcessor p (8000.0);
+                p.set ("mix", 1.0f);
+                p.set ("feedback", 0.0f);
+                auto& parameter = *p.processor.treeState.getParameter (id);
+                const auto on = value >= 0.5f;
+                const auto mirror = [&] { return (id == std::string ("bypass") ? p.processor.bypassed : p.processor.syncEnabled).load(); };
+
+                send (p, id, way, value);
+                const auto where = std::string (id) + ", way " + std::to_string ((int) way) + ", value " + std::to_string (value);
+
+                EXPECT_EQ (parameter.getValue() >= 0.5f, on) << where;
+                EXPECT_EQ (parameter.getCurrentValueAsText(), juce::String (on ? "On" : "Off")) << where;
+                EXPECT_EQ (processingReadsOn (p, id), on) << where;
+                EXPECT_EQ (mirror(), on) << where;
+
+                // The saved tree learns of a change only through a notification.
+                if (way != Way::withoutNotifying)
+                {
+                    EXPECT_EQ (savedValue (p, id), juce::String (on ? "1.0" : "0.0")) << where;
+                }
+            }
+        }
+    }
 }
 
 TEST (Switches, FollowTheirParametersFromTheNextBlock)
