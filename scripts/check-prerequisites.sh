@@ -13,6 +13,10 @@ TOOLS=(
     "cmake cmake" "ninja ninja-build" "pkg-config pkg-config" "ccache ccache" "c++ build-essential"
     "clang clang" "clang++ clang" "xvfb-run xvfb" "xauth xauth" "xwininfo x11-utils"
     "import imagemagick" "convert imagemagick" "lv2info lilv-utils"
+    # the hosts stage
+    "ardour7-lua ardour" "jalv jalv" "jalv.gtk3 jalv" "jackd jackd2" "jack_lsp jackd2"
+    "jack_transport jackd2" "/usr/bin/python3 python3-jack-client" "lv2file lv2file" "ecasound ecasound"
+    "lv2_validate lv2-dev" "sord_validate sordi"
 )
 
 # Tools that no script names but that a runtime starts by itself: a package that happens to be
@@ -21,6 +25,11 @@ RUNTIME_TOOLS=(
     "llvm-symbolizer llvm"   # the sanitizers' runtime, to name the frames that suppressions match
     "Xvfb xvfb"              # xvfb-run
     "mcookie util-linux"     # xvfb-run, for the display's cookie
+)
+
+# Files that a program loads by itself, by name: path (a glob) and package.
+RUNTIME_FILES=(
+    "/usr/lib/*/suil-0/libsuil_x11_in_gtk3.so libsuil-0-0"   # jalv.gtk3, to show an X11 plug-in window
 )
 
 # TREVASK_PREREQUISITES_WITHOUT="PACKAGE..." takes packages out of the lists, to show that the
@@ -97,6 +106,12 @@ for entry in "${TOOLS[@]}" "${RUNTIME_TOOLS[@]}"; do
     read -r tool package <<< "${entry}"
     path=$(command -v "${tool}" || true)
     check_file "the tool ${tool}" "${path:-/nonexistent/${tool}}" "${package}"
+done
+
+for entry in "${RUNTIME_FILES[@]}"; do
+    read -r pattern package <<< "${entry}"
+    path=$(compgen -G "${pattern}" | head -n 1)
+    check_file "the file $(basename "${pattern}")" "${path:-${pattern}}" "${package}"
 done
 
 if [ "$#" -ge 1 ]; then
