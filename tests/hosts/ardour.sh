@@ -1,0 +1,354 @@
+# Ardour: Debian 12's Ardour 7.3 (package ardour), headless through its Lua session tool
+# ardour7-lua on the dummy audio backend: 48 kHz sessions, 1024-sample cycles, stereo audio tracks
+# with the panner bypassed, the master bus exported as 32-bit float WAV (tests/hosts/ardour/export).
+# For the VST3 and the LV2 bundle alike: one session, built by one process (tests/hosts/ardour/
+# session.lua build), each export from it made by a process of its own (session.lua export), and
+# a last process that reopens it (reopen.lua). Checks, one test case each per format:
+#   InsertedByName              "Trevask Ping Pong" of that format, inserted by name, shows its nine parameters
+#   ExportMatchesRenderer       an exported noise burst equals the command-line renderer's, to 1e-5
+#   SyncFollowsSessionTempo     with sync on, the echo of a click is a quarter note at 100 and 140 BPM
+#   BypassPassesInputUnchanged  Ardour's bypass passes the input unchanged (VST3: through the plug-in's own "Bypass")
+#   AutomationMovesTheSound     a Mix automation lane changes the sound at its point, not before
+#   SettingsSurviveSaveAndReopen nine non-default values read back from a new process
+# Ardour's configuration and plug-in cache live in WORK_DIR; it sees exactly the built bundles.
+
+ARDOUR_CASES=(InsertedByName ExportMatchesRenderer SyncFollowsSessionTempo
+              BypassPassesInputUnchanged AutomationMovesTheSound SettingsSurviveSaveAndReopen)
+
+# label, lower, upper as Ardour shows each parameter: VST3 controls are normalised, the LV2
+# patch properties carry the plug-in's real ranges.
+ARDOUR_PARAMETERS=("Balance 0 1" "Delay 0 2" "Feedback 0 0.9" "Lfo 0 1" "Frequency 0 5"
+                   "Mix 0 1" "Sync 0 1" "Bypass 0 1" "Presets 1 10")
+
+# lfo=1 takes the LFO's phase out of the sound, so the output does not depend on how long Ardour
+# ran the plug-in before exporting: rendered after 0.31 s of silence, the same noise comes out
+# within 1.3e-6 of a render without it at lfo=1, but 0.06 apart at lfo=0. The delay lines and the
+# follower are empty at the export: the track has had no input but its region, which starts the
+# session, and the export starts there.
+ARDOUR_MATCH_SETTINGS="balance=0.5,delay=0.25,feedback=0.5,lfo=1,frequency=3,mix=0.7"
+# Every parameter away from its default, the switches included.
+ARDOUR_SAVED_SETTINGS="balance=0.3,delay=1.25,feedback=0.45,lfo=0.35,frequency=3.5,mix=0.65,sync=1,bypass=1,presets=4"
+
+# Tempo sync: a crotchet's delay (0.6 s is a quarter note at 100 BPM), one echo, both input sides.
+ARDOUR_SYNC_SETTINGS="sync=1,delay=0.6,feedback=0,balance=0.5"
+
+ARDOUR_SCRIPTS="${ROOT_DIR}/tests/hosts/ardour"
+ARDOUR_NOISE_SECONDS=2
+ARDOUR_CLICK_SECONDS=2.5
+ARDOUR_CLICK_AT=0.5
+ARDOUR_TAIL_SECONDS=1     # exported after the noise
+ARDOUR_AUTOMATION_AT=1.2  # the first point of the Mix lane
+
+# Runs ardour7-lua (or another Ardour program) with Ardour's home, configuration and caches in
+# WORK_DIR and only the built LV2 bundle on the LV2 path.
+ardour_env() {
+    env HOME="${ARDOUR_HOME}" XDG_CONFIG_HOME="${ARDOUR_HOME}/.config" \
+        XDG_CACHE_HOME="${ARDOUR_HOME}/.cache" XDG_DATA_HOME="${ARDOUR_HOME}/.local/share" \
+        LV2_PATH="${ARDOUR_HOME}/.lv2" "$@"
+}
+
+ardour_lua() {
+    ardour_env timeout 300 ardour7-lua "$@"
+}
+
+# Ardour's headless start reads only its plug-in cache (PluginManager::refresh (true)) and 7.3's
+# Lua API has no rescan call, so the VST3 cache is written by Ardour's own scanner, the program
+# its Plugin Manager runs on "Rescan". LV2 bundles are found through lilv at every start.
+ardour_prepare_home() {
+    ARDOUR_HOME="${WORK_DIR}/home"
+    mkdir -p "${ARDOUR_HOME}/.vst3" "${ARDOUR_HOME}/.lv2" "${ARDOUR_HOME}/.config/ardour7/export" || return 1
+    # Copies, not links: a rebuild during the checks must not swap the libraries under Ardour.
+    cp -R -p "${VST3_BUNDLE}" "${ARDOUR_HOME}/.vst3/" || return 1
+    cp -R -p "${LV2_BUNDLE}" "${ARDOUR_HOME}/.lv2/" || return 1
+    cp "${ROOT_DIR}/tests/hosts/ardour/export/"trevask-float.* "${ARDOUR_HOME}/.config/ardour7/export/" || return 1
+
+    local libdir scanner
+    libdir=$(sed -n 's/^export ARDOUR_DLL_PATH=//p' "$(command -v ardour7-lua)")
+    scanner="${libdir:-/usr/lib/ardour7}/ardour-vst3-scanner"
+    ardour_env LD_LIBRARY_PATH="${libdir:-/usr/lib/ardour7}" timeout 120 "${scanner}" -q -f \
+        "${ARDOUR_HOME}/.vst3/$(basename "${VST3_BUNDLE}")" > "${WORK_DIR}/vst3-scan.log" 2>&1
+}
+
+# The value of RESULT lines: ardour_fact LOG KEY [FIRST_FIELD] prints the fields after KEY of
+# every matching line (only those whose first field is FIRST_FIELD, when given).
+ardour_fact() {
+    local log="$1" key="$2" first="${3:-}"
+    if [ -n "${first}" ]; then
+        awk -v k="${key}" -v f="${first}" '$1 == "RESULT" && $2 == k && $3 == f { $1 = ""; $2 = ""; $3 = ""; sub(/^ +/, ""); print }' "${log}"
+    else
+        awk -v k="${key}" '$1 == "RESULT" && $2 == k { $1 = ""; $2 = ""; sub(/^ +/, ""); print }' "${log}"
+    fi
+}
+
+# Why a fact is missing: the end of the Ardour run's output.
+ardour_run_failure() {
+    local log="$1" status="$2"
+    echo "ardour7-lua exited with ${status} before this check's results; last output: $(grep -v -e '^RESULT' -e 'MP3' -e 'call-slot' -e 'midi-audition' -e 'Butler drops' "${log}" | tail -n 3 | cut -c1-300 | tr '\n' ' ')"
+}
+
+# Is |a - b| <= tolerance?
+ardour_near() {
+    awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= t) }'
+}
+
+ardour_check_inserted() {
+    local format="$1" log="$2" status="$3"
+    local plugin problems="" expected label lower upper got
+    plugin=$(ardour_fact "${log}" PLUGIN)
+    if [ -z "${plugin}" ]; then
+        ardour_run_failure "${log}" "${status}"
+        return
+    fi
+    [ "${plugin}" = "${format} Trevask Ping Pong" ] \
+        || problems+="Ardour inserted \"${plugin}\" instead of the ${format} \"Trevask Ping Pong\"; "
+    local count
+    count=$(ardour_fact "${log}" PARAMETER | wc -l)
+    [ "${count}" -eq 9 ] || problems+="${count} parameters instead of 9 ($(ardour_fact "${log}" PARAMETER | awk '{print $1}' | tr '\n' ' ')); "
+    for expected in "${ARDOUR_PARAMETERS[@]}"; do
+        read -r label lower upper <<< "${expected}"
+        [ "${format}" = VST3 ] && { lower=0; upper=1; }
+        got=$(ardour_fact "${log}" PARAMETER "${label}")
+        if [ -z "${got}" ]; then
+            problems+="no parameter \"${label}\"; "
+        elif ! ardour_near "${got%% *}" "${lower}" 1e-6 || ! ardour_near "${got##* }" "${upper}" 1e-6; then
+            problems+="\"${label}\" ranges ${got/ / to } instead of ${lower} to ${upper}; "
+        fi
+    done
+    echo "${problems}"
+}
+
+ardour_check_match() {
+    local format="$1" log="$2" status="$3" exported="$4" block="$5"
+    if [ ! -f "${exported}" ] || [ -z "${block}" ]; then
+        ardour_run_failure "${log}" "${status}"
+        return
+    fi
+    local reference="${WORK_DIR}/renderer-${format}.wav" args=() setting
+    for setting in ${ARDOUR_MATCH_SETTINGS//,/ }; do args+=(--set "${setting}"); done
+    if ! "${RENDER_TOOL}" "${ARDOUR_NOISE}" "${reference}" "${args[@]}" --block "${block}" \
+            --tail "${ARDOUR_TAIL_SECONDS}" > "${WORK_DIR}/renderer-${format}.log" 2>&1; then
+        echo "the renderer failed: $(tail -n 2 "${WORK_DIR}/renderer-${format}.log")"
+        return
+    fi
+    local compared
+    compared=$("${WAV_TOOL}" compare "${exported}" "${reference}" 1e-5) \
+        || echo "Ardour's export (${ARDOUR_MATCH_SETTINGS}) differs from the renderer's: ${compared}"
+}
+
+ardour_check_sync() {
+    local logs="$1" bpm log file tempo onsets click echo expected problems=""
+    for bpm in 100 140; do
+        log="${logs}/export-sync-${bpm}.log"
+        file=$(ardour_fact "${log}" EXPORT "sync-${bpm}")
+        if [ ! -f "${file}" ]; then
+            problems+="no export at ${bpm} BPM: $(ardour_run_failure "${log}" "$(cat "${log%.log}.status")"); "
+            continue
+        fi
+        tempo=$(ardour_fact "${log}" TEMPO "${bpm}")
+        if ! ardour_near "${tempo:-0}" "${bpm}" 1e-6; then
+            problems+="the session opened for ${bpm} BPM runs at '${tempo}' BPM; "
+            continue
+        fi
+        onsets=$("${WAV_TOOL}" onsets "${file}" 0 0.01)
+        click=$(sed -n 1p <<< "${onsets}")
+        echo=$(sed -n 2p <<< "${onsets}")
+        expected=$(awk -v b="${bpm}" 'BEGIN { printf "%.6f", 60 / b }')
+        if [ -z "${click}" ] || ! ardour_near "${click}" "${ARDOUR_CLICK_AT}" 0.001; then
+            problems+="at ${bpm} BPM the click came out at '${click}' s instead of ${ARDOUR_CLICK_AT} s; "
+        elif [ -z "${echo}" ]; then
+            problems+="at ${bpm} BPM no echo after the click; "
+        elif ! ardour_near "$(awk -v a="${echo}" -v b="${click}" 'BEGIN { print a - b }')" "${expected}" 0.001; then
+            problems+="at ${bpm} BPM the first echo came $(awk -v a="${echo}" -v b="${click}" 'BEGIN { printf "%.4f", a - b }') s after the click instead of ${expected} s (a quarter note); "
+        fi
+    done
+    echo "${problems}"
+}
+
+ardour_check_bypass() {
+    local format="$1" log="$2" status="$3" file problems="" compared tail parameter enabled
+    file=$(ardour_fact "${log}" EXPORT bypass)
+    if [ ! -f "${file}" ]; then
+        ardour_run_failure "${log}" "${status}"
+        return
+    fi
+    enabled=$(ardour_fact "${log}" BYPASS_ENABLED)
+    [ "${enabled}" = 0 ] || problems+="Ardour still shows the plug-in enabled after bypassing it; "
+    compared=$("${WAV_TOOL}" compare "${file}" "${ARDOUR_NOISE}" 1e-5) \
+        || problems+="the bypassed export differs from the input: ${compared}; "
+    tail=$("${WAV_TOOL}" peak "${file}" "${ARDOUR_NOISE_SECONDS}" "$(awk -v a="${ARDOUR_NOISE_SECONDS}" -v b="${ARDOUR_TAIL_SECONDS}" 'BEGIN { print a + b }')")
+    awk -v p="${tail}" 'BEGIN { split(p, v, " "); exit !(v[1] <= 1e-6 && v[2] <= 1e-6) }' \
+        || problems+="the bypassed export is not silent after the input (peaks ${tail}); "
+    # Ardour maps its bypass onto a VST3 plug-in's designated bypass parameter
+    # (PluginInsert::enable and VST3Plugin::designated_bypass_port): the plug-in's "Bypass" must
+    # read 1. The LV2 build exposes no bypass parameter to the host on purpose; Ardour clears its
+    # lv2:enabled port instead, which the export above covers.
+    if [ "${format}" = VST3 ]; then
+        parameter=$(ardour_fact "${log}" BYPASS_PARAMETER)
+        ardour_near "${parameter:-x}" 1 1e-6 \
+            || problems+="the plug-in's own \"Bypass\" parameter reads '${parameter}' while Ardour bypasses it, not 1; "
+    fi
+    echo "${problems}"
+}
+
+ardour_check_automation() {
+    local log="$1" status="$2" block="$3" rate="$4" file at
+    file=$(ardour_fact "${log}" EXPORT automation)
+    at=$(ardour_fact "${log}" AUTOMATION)
+    if [ ! -f "${file}" ] || [ "${at}" != "2 play" ] || [ -z "${block}" ]; then
+        echo "no export with a Mix lane of two points in Play (got '${at}'): $(ardour_run_failure "${log}" "${status}")"
+        return
+    fi
+    # The left output is silent while Mix is 0 and carries echoes once it is 1. A VST3 plug-in
+    # built with the framework takes the last automation value Ardour queues for a cycle from that
+    # cycle's first sample, so the change may lead the point by up to one cycle (BLOCK samples);
+    # the LV2 gets its value at the start of the (split) cycle. Mix reaches 1 at the point + 10 ms.
+    local quiet_until loud_from loud_to problems="" before after
+    quiet_until=$(awk -v a="${ARDOUR_AUTOMATION_AT}" -v b="${block}" -v r="${rate}" 'BEGIN { print a - b / r }')
+    loud_from=$(awk -v a="${ARDOUR_AUTOMATION_AT}" 'BEGIN { print a + 0.01 }')
+    loud_to=$(awk -v a="${ARDOUR_AUTOMATION_AT}" 'BEGIN { print a + 0.06 }')
+    before=$("${WAV_TOOL}" peak "${file}" 0 "${quiet_until}" | awk '{print $1}')
+    after=$("${WAV_TOOL}" peak "${file}" "${loud_from}" "${loud_to}" | awk '{print $1}')
+    awk -v p="${before:-x}" 'BEGIN { exit !(p != "x" && p <= 1e-6) }' \
+        || problems+="the left output peaks at '${before}' up to ${quiet_until} s, before the automation point at ${ARDOUR_AUTOMATION_AT} s (Mix 0 keeps it silent); "
+    awk -v p="${after:-0}" 'BEGIN { exit !(p > 0.01) }' \
+        || problems+="the left output peaks at only '${after}' from ${loud_from} to ${loud_to} s, after the point (Mix 1 brings the echoes); "
+    echo "${problems}"
+}
+
+ardour_check_reopen() {
+    local log="$1" reopen_log="$2" status="$3" reopen_status="$4" problems="" entry id saved intended reopened
+    if ! grep -q '^RESULT DONE' "${log}"; then
+        echo "the session was not saved: $(ardour_run_failure "${log}" "${status}")"
+        return
+    fi
+    for entry in "${ARDOUR_PARAMETERS[@]}"; do
+        id=$(awk '{print tolower($1)}' <<< "${entry}")
+        read -r saved intended <<< "$(ardour_fact "${log}" SAVED "${id}")"
+        reopened=$(ardour_fact "${reopen_log}" REOPENED "${id}")
+        if ! ardour_near "${saved:-x}" "${intended:-y}" 1e-4; then
+            problems+="${id} was ${saved} before saving, not ${intended}; "
+        elif ! ardour_near "${reopened:-x}" "${intended}" 1e-4; then
+            problems+="${id} reads '${reopened}' after reopening instead of ${intended}; "
+        fi
+    done
+    grep -q '^RESULT DONE' "${reopen_log}" \
+        || problems+="$(ardour_run_failure "${reopen_log}" "${reopen_status}"); "
+    echo "${problems}"
+}
+
+# Runs one Ardour process: ardour_session_run LOG session.lua-or-reopen.lua ARGUMENTS...
+# Ardour 7.3's exporter now and then corrupts its heap, whatever the plug-in (with Ardour's own ACE
+# Delay in place of this one, 1 export process in 16 died before its end, and 4 in 16 exited on a
+# signal; see session.lua). A run that dies on a signal before its end is therefore run again, at
+# most twice, each time said so on the output, the dead run's log kept beside (NAME-crashed-N.log).
+ardour_session_run() {
+    local log="$1" script="$2" status attempt
+    shift 2
+    for attempt in 1 2 3; do
+        ardour_lua "${ARDOUR_SCRIPTS}/${script}" "${ARDOUR_SCRIPTS}" "$@" > "${log}" 2>&1
+        status=$?
+        if [ "${status}" -le 128 ] || grep -q '^RESULT DONE' "${log}" || [ "${attempt}" = 3 ]; then
+            break
+        fi
+        echo "Ardour died on signal $(( status - 128 )) in ${script} $*; running it again" | tee -a "${log}"
+        mv "${log}" "${log%.log}-crashed-${attempt}.log"
+    done
+    return "${status}"
+}
+
+ardour_check_format() {
+    local format="$1"
+    local session="${WORK_DIR}/session-${format,,}" exports="${WORK_DIR}/exports-${format,,}"
+    local logs="${WORK_DIR}/logs-${format,,}" status
+    mkdir -p "${exports}" "${logs}"
+
+    ardour_session_run "${logs}/build.log" session.lua build "${format}" "${session}" \
+        "${ARDOUR_NOISE}" "${ARDOUR_NOISE_SECONDS}" "${ARDOUR_CLICK}" "${ARDOUR_CLICK_SECONDS}" \
+        "${ARDOUR_SAVED_SETTINGS}" "${ARDOUR_AUTOMATION_AT}" 100 140
+    status=$?
+    local built=0 what settings
+    grep -q '^RESULT DONE' "${logs}/build.log" && built=1
+    local noise_export
+    noise_export=$(awk -v a="${ARDOUR_NOISE_SECONDS}" -v b="${ARDOUR_TAIL_SECONDS}" 'BEGIN { print a + b }')
+    local exports_to_run=(
+        "match|${ARDOUR_MATCH_SETTINGS},seconds=${noise_export}"
+        "bypass|seconds=${noise_export}"
+        "sync|${ARDOUR_SYNC_SETTINGS},bpm=100,seconds=${ARDOUR_CLICK_SECONDS}"
+        "sync|${ARDOUR_SYNC_SETTINGS},bpm=140,seconds=${ARDOUR_CLICK_SECONDS}"
+        "automation|seconds=${ARDOUR_NOISE_SECONDS}"
+    )
+    local entry log
+    for entry in "${exports_to_run[@]}"; do
+        what="${entry%%|*}"
+        settings="${entry#*|}"
+        log="${logs}/export-${what}$(sed -n 's/.*bpm=\([0-9]*\).*/-\1/p' <<< "${settings}").log"
+        if [ "${built}" = 1 ]; then
+            ardour_session_run "${log}" session.lua export "${format}" "${session}" "${exports}" "${what}" "${settings}"
+            echo "$?" > "${log%.log}.status"
+        else
+            cp "${logs}/build.log" "${log}"
+            echo "${status}" > "${log%.log}.status"
+        fi
+    done
+    local reopen_status=-
+    if [ "${built}" = 1 ]; then
+        ardour_session_run "${logs}/reopen.log" reopen.lua "${format}" "${session}"
+        reopen_status=$?
+    else
+        : > "${logs}/reopen.log"
+    fi
+
+    local prefix="Ardour_${format}_" problems
+    problems=$(ardour_check_inserted "${format}" "${logs}/build.log" "${status}")
+    record "${prefix}InsertedByName" "${problems:+Ardour ${format}: ${problems}}"
+    log="${logs}/export-match.log"
+    problems=$(ardour_check_match "${format}" "${log}" "$(cat "${log%.log}.status")" \
+        "$(ardour_fact "${log}" EXPORT match)" "$(ardour_fact "${logs}/build.log" BLOCK)")
+    record "${prefix}ExportMatchesRenderer" "${problems:+Ardour ${format}: ${problems}}"
+    problems=$(ardour_check_sync "${logs}")
+    record "${prefix}SyncFollowsSessionTempo" "${problems:+Ardour ${format}: ${problems}}"
+    log="${logs}/export-bypass.log"
+    problems=$(ardour_check_bypass "${format}" "${log}" "$(cat "${log%.log}.status")")
+    record "${prefix}BypassPassesInputUnchanged" "${problems:+Ardour ${format}: ${problems}}"
+    log="${logs}/export-automation.log"
+    problems=$(ardour_check_automation "${log}" "$(cat "${log%.log}.status")" \
+        "$(ardour_fact "${logs}/build.log" BLOCK)" "$(ardour_fact "${logs}/build.log" RATE)")
+    record "${prefix}AutomationMovesTheSound" "${problems:+Ardour ${format}: ${problems}}"
+    problems=$(ardour_check_reopen "${logs}/build.log" "${logs}/reopen.log" "${status}" "${reopen_status}")
+    record "${prefix}SettingsSurviveSaveAndReopen" "${problems:+Ardour ${format}: ${problems}}"
+}
+
+check_ardour() {
+    local format name
+    if ! command -v ardour7-lua > /dev/null; then
+        for format in VST3 LV2; do
+            for name in "${ARDOUR_CASES[@]}"; do
+                record "Ardour_${format}_${name}" "Ardour ${format}: ardour7-lua is not installed (package ardour)"
+            done
+        done
+        return
+    fi
+    ardour7-lua -V 2>/dev/null | head -n 1
+
+    ARDOUR_NOISE="${WORK_DIR}/noise.wav"
+    ARDOUR_CLICK="${WORK_DIR}/click.wav"
+    local setup=""
+    "${WAV_TOOL}" noise "${ARDOUR_NOISE}" "${ARDOUR_NOISE_SECONDS}" > /dev/null 2>&1 \
+        && "${WAV_TOOL}" click "${ARDOUR_CLICK}" "${ARDOUR_CLICK_SECONDS}" "${ARDOUR_CLICK_AT}" > /dev/null 2>&1 \
+        || setup="could not write the input files with ${WAV_TOOL}"
+    if [ -z "${setup}" ] && ! ardour_prepare_home; then
+        setup="could not prepare Ardour's home or scan the VST3 bundle: $(tail -n 3 "${WORK_DIR}/vst3-scan.log" 2>/dev/null)"
+    fi
+    if [ -n "${setup}" ]; then
+        for format in VST3 LV2; do
+            for name in "${ARDOUR_CASES[@]}"; do
+                record "Ardour_${format}_${name}" "Ardour ${format}: ${setup}"
+            done
+        done
+        return
+    fi
+
+    for format in VST3 LV2; do
+        ardour_check_format "${format}"
+    done
+}
