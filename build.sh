@@ -18,13 +18,20 @@ done
 install_packages "${BUILD_PACKAGES[@]}"
 
 configure_build "${BUILD_DIR}"
-cmake --build "${BUILD_DIR}" --parallel "$(jobs)" --target TrevaskPingPong_All trevask-render trevask-demo-phrase
+cmake --build "${BUILD_DIR}" --parallel "$(jobs)" \
+    --target TrevaskPingPong_All TrevaskFactoryPresets trevask-render trevask-demo-phrase
 
 echo "==> Installing the plug-ins"
 mkdir -p "${HOME}/.vst3" "${HOME}/.lv2"
 rm -rf "${HOME}/.vst3/Trevask Ping Pong.vst3" "${HOME}/.lv2/Trevask Ping Pong.lv2"
 cp -R "${VST3_BUNDLE}" "${HOME}/.vst3/"
 cp -R "${LV2_BUNDLE}" "${HOME}/.lv2/"
+
+# The factory presets go where VST3 hosts on Linux look for a plug-in's presets: by maker and
+# plug-in name (the LV2 ones travel inside the bundle).
+VST3_PRESETS="${HOME}/.vst3/presets/Nolvane/Trevask Ping Pong"
+mkdir -p "${VST3_PRESETS}"
+cp "$(dirname "${VST3_BUNDLE}")/presets/"*.vstpreset "${VST3_PRESETS}/"
 
 echo "==> Rendering the demo phrase"
 DEMO_DIR="${BUILD_DIR}/demo"
@@ -42,6 +49,7 @@ cat <<SUMMARY
 
 Trevask Ping Pong is built.
   VST3:        ${HOME}/.vst3/Trevask Ping Pong.vst3
+  Presets:     ${VST3_PRESETS}
   LV2:         ${HOME}/.lv2/Trevask Ping Pong.lv2
   Standalone:  ${STANDALONE_APP}
   Renderer:    ${BUILD_DIR}/tools/trevask-render

@@ -116,13 +116,17 @@ set (_manifest "${BUNDLE}/manifest.ttl")
 _trevask_read_with_class ("${_manifest}" "${_tab}a lv2:Plugin , lv2:DelayPlugin ;\n")
 _trevask_write_if_changed ("${_manifest}" "${_text}")
 
-# JUCE's presets store the index of the program they select under this property.
+# JUCE's presets store the index of the program they select under this property. Once the
+# factory presets (tools/presets, after both bundles are built) have taken the place of its one
+# program preset, the manifest points at their presets.ttl instead; the plug-in still reads the
+# property, so its definition stays either way.
 set (_programProperty "${PLUGIN_URI}:Program")
 string (REGEX MATCHALL "state:state \\[ <${_uriPattern}:Program> \"[0-9]+\"\\^\\^xsd:int ; \\]" _presetsWithProgram "${_text}")
+string (FIND "${_text}" "${_tab}rdfs:seeAlso <presets.ttl> .\n" _factoryPresets)
 
-if (_presetsWithProgram STREQUAL "")
-    message (FATAL_ERROR "Lv2Metadata.cmake: no preset in ${_manifest} stores <${_programProperty}>; "
-                         "has the framework's Turtle writer changed?")
+if (_presetsWithProgram STREQUAL "" AND _factoryPresets EQUAL -1)
+    message (FATAL_ERROR "Lv2Metadata.cmake: no preset in ${_manifest} stores <${_programProperty}> or is a factory preset "
+                         "in presets.ttl; has the framework's Turtle writer changed?")
 endif()
 
 # A bundle with an editor has its ui.ttl; the manifest says so.

@@ -36,7 +36,7 @@ if [ "${TREVASK_HOSTS_NO_BUILD:-0}" != 1 ]; then
     echo "==> Hosts: the bundles and the tools"
     configure_build "${BUILD_DIR}" || exit 1
     cmake --build "${BUILD_DIR}" --parallel "$(jobs)" \
-        --target TrevaskPingPong_VST3 TrevaskPingPong_LV2 trevask-render trevask-wav || exit 1
+        --target TrevaskPingPong_VST3 TrevaskPingPong_LV2 TrevaskFactoryPresets trevask-render trevask-wav || exit 1
 fi
 
 for name in "${NAMES[@]}"; do

@@ -2,6 +2,7 @@
 
 #include "EditorFonts.h"
 #include "FactoryPresets.h"
+#include "KnobRanges.h"
 #include "ParameterText.h"
 
 namespace
@@ -101,12 +102,12 @@ PingPongDelayAudioProcessorEditor::PingPongDelayAudioProcessorEditor (PingPongDe
     addImageButton (bypassButton,         bypassPicture (audioProcessor.bypassed.load()));
     addImageButton (syncButton,           syncPicture (audioProcessor.syncEnabled.load()));
 
-    addKnob (balanceKnob,   0.1, 1.0, 0.01, ParameterIDs::balance);
-    addKnob (delayKnob,     0.1, 2.0, 0.05, ParameterIDs::delay);
-    addKnob (feedbackKnob,  0.1, 0.9, 0.01, ParameterIDs::feedback);
-    addKnob (lfoKnob,       0.1, 1.0, 0.01, ParameterIDs::lfo);
-    addKnob (frequencyKnob, 0.1, 5.0, 0.01, ParameterIDs::frequency);
-    addKnob (mixKnob,       0.1, 1.0, 0.01, ParameterIDs::mix);
+    addKnob (balanceKnob,   ParameterIDs::balance);
+    addKnob (delayKnob,     ParameterIDs::delay);
+    addKnob (feedbackKnob,  ParameterIDs::feedback);
+    addKnob (lfoKnob,       ParameterIDs::lfo);
+    addKnob (frequencyKnob, ParameterIDs::frequency);
+    addKnob (mixKnob,       ParameterIDs::mix);
 
     addImageButton (helpOverlay, EditorPictures::helpOverlay);
     helpOverlay.setVisible (false);
@@ -182,13 +183,13 @@ void PingPongDelayAudioProcessorEditor::addImageButton (PictureButton& button, c
     addAndMakeVisible (button);
 }
 
-void PingPongDelayAudioProcessorEditor::addKnob (FilmStripKnob& knob, double minimum, double maximum, double interval,
-                                                 const char* parameterId)
+void PingPongDelayAudioProcessorEditor::addKnob (FilmStripKnob& knob, const char* parameterId)
 {
     // Replaces the range the attachment took from the parameter, so no knob goes below 0.1. A
     // parameter lower than that keeps its value until the knob is moved.
+    const auto& range = *findKnobRange (parameterId);
     knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    knob.setRange (minimum, maximum, interval);
+    knob.setRange (range.minimum, range.maximum, range.interval);
 
     // A double-click goes back to the parameter's own default, the value a fresh instance starts with.
     knob.setDoubleClickReturnValue (true, findParameterRow (parameterId)->defaultValue);

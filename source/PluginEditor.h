@@ -82,7 +82,7 @@ public:
 
 private:
     void addImageButton (PictureButton&, const EditorPictures::Picture&);
-    void addKnob (FilmStripKnob&, double minimum, double maximum, double interval, const char* parameterId);
+    void addKnob (FilmStripKnob&, const char* parameterId);
     void addPresetBox();
     void attachKnobs();
     void nameChildren();

@@ -21,6 +21,12 @@ inline constexpr std::array<FactoryPreset, 6> factoryPresets
     { 6, "Wild & Wobbley", 1.0f,  2.0f,  0.7f, 0.9f, 5.0f, 0.4f },
 }};
 
+/** The six stored values in the order of the window's knobs: balance, delay, feedback, lfo, frequency, mix. */
+constexpr std::array<float, 6> knobValuesOf (const FactoryPreset& preset) noexcept
+{
+    return { preset.balance, preset.delay, preset.feedback, preset.lfo, preset.frequency, preset.mix };
+}
+
 /** The preset with this item ID, or nullptr when there is none. */
 constexpr const FactoryPreset* findFactoryPreset (int id) noexcept
 {

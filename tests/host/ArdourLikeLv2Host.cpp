@@ -8,10 +8,13 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wparentheses", "-Wcast-align", "-Wsign-co
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
+#include <lv2/state/state.h>
 #include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
+#include <cstring>
 #include <deque>
 #include <map>
 #include <string>
@@ -249,6 +252,68 @@ struct ArdourLikeLv2Host::Impl
         lv2_atom_forge_pop (&forge, &frame);
     }
 
+    //==============================================================================
+    /** Each preset of the plug-in with its label, as Ardour's preset menu finds them. */
+    std::vector<std::pair<juce::String, std::string>> findPresets()
+    {
+        const Node presetClass (world, LV2_PRESETS__Preset), label (world, LILV_NS_RDFS "label");
+        std::vector<std::pair<juce::String, std::string>> presets;
+        auto* related = lilv_plugin_get_related (plugin, presetClass.node);
+
+        LILV_FOREACH (nodes, i, related)
+        {
+            const auto* preset = lilv_nodes_get (related, i);
+            lilv_world_load_resource (world, preset);
+            auto* name = lilv_world_get (world, preset, label.node, nullptr);
+            presets.emplace_back (name != nullptr ? juce::String::fromUTF8 (lilv_node_as_string (name)) : juce::String(),
+                                  lilv_node_as_uri (preset));
+            lilv_node_free (name);
+        }
+
+        lilv_nodes_free (related);
+        return presets;
+    }
+
+    bool restorePreset (const std::string& presetUri)
+    {
+        const Node preset (world, presetUri.c_str());
+        auto* state = lilv_state_new_from_world (world, &uridMap, preset.node);
+
+        if (state == nullptr)
+            return false;
+
+        lilv_state_restore (state, instance, nullptr, nullptr, 0, nullptr);
+        lilv_state_free (state);
+        return true;
+    }
+
+    struct StoredText
+    {
+        LV2_URID key, stringType;
+        juce::String text;
+    };
+
+    static LV2_State_Status storeText (LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t type, uint32_t)
+    {
+        auto& stored = *static_cast<StoredText*> (handle);
+
+        if (key == stored.key && type == stored.stringType)
+            stored.text = juce::String::fromUTF8 (static_cast<const char*> (value), (int) strnlen (static_cast<const char*> (value), size));
+
+        return LV2_STATE_SUCCESS;
+    }
+
+    juce::String saveText (const juce::String& propertyUri)
+    {
+        const auto* state = static_cast<const LV2_State_Interface*> (lilv_instance_get_extension_data (instance, LV2_STATE__interface));
+        StoredText stored { map (propertyUri.toRawUTF8()), map (LV2_ATOM__String), {} };
+
+        if (state != nullptr)
+            state->save (lilv_instance_get_handle (instance), storeText, &stored, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
+
+        return stored.text;
+    }
+
     LilvWorld* world = nullptr;
     const LilvPlugin* plugin = nullptr;
     LilvInstance* instance = nullptr;
@@ -312,6 +377,34 @@ void ArdourLikeLv2Host::process (juce::AudioBuffer<float>& buffer)
 
         impl->runCycle (buffer, start, juce::jmin ((int) impl->blockSize, buffer.getNumSamples() - start));
     }
+}
+
+juce::StringArray ArdourLikeLv2Host::getPresetLabels()
+{
+    juce::StringArray labels;
+
+    if (impl->plugin != nullptr)
+        for (const auto& preset : impl->findPresets())
+            labels.add (preset.first);
+
+    return labels;
+}
+
+bool ArdourLikeLv2Host::applyPreset (const juce::String& label)
+{
+    if (impl->instance == nullptr)
+        return false;
+
+    for (const auto& [presetLabel, uri] : impl->findPresets())
+        if (presetLabel == label)
+            return impl->restorePreset (uri);
+
+    return false;
+}
+
+juce::String ArdourLikeLv2Host::savedStateText (const juce::String& propertyUri)
+{
+    return impl->instance != nullptr ? impl->saveText (propertyUri) : juce::String();
 }
 
 int ArdourLikeLv2Host::getNumPositionsSent() const  { return impl->positionsSent; }

@@ -30,6 +30,17 @@ public:
     /** Runs the whole buffer through the plug-in in cycles of the block size, in place. */
     void process (juce::AudioBuffer<float>& buffer);
 
+    /** The labels of the presets lilv relates to the plug-in, as Ardour lists them in the preset
+        menu of the plug-in's window (each preset's resource loaded first, as Ardour does). */
+    juce::StringArray getPresetLabels();
+
+    /** Loads the preset with this label as Ardour does: lilv reads its state from the bundle and
+        restores it into the running instance. False when there is no such preset. */
+    bool applyPreset (const juce::String& label);
+
+    /** What the plug-in stores under the property when the host saves the session, as text. */
+    juce::String savedStateText (const juce::String& propertyUri);
+
     int getNumPositionsSent() const;
     bool hasMidiInput() const;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ArdourLikeLv2Host.h"
+#include "PresetFileParts.h"
 
 namespace
 {
@@ -61,4 +62,47 @@ TEST (ArdourLikeLv2Host, SyncFollowsTheTempoSentOnceAndOnChange)
             << "first echo at " << c.tempoAtTheClick << " BPM (120 BPM would put it at 0.5 s)";
         EXPECT_EQ (host.getNumPositionsSent(), c.positions);
     }
+}
+
+// Ardour lists the bundle's presets in the preset menu of the plug-in's window and loads the one
+// chosen through lilv: the factory presets are there by name, and Slapback sets Slapback.
+TEST (ArdourLikeLv2Host, PresetMenuListsTheFactoryPresetsAndLoadsSlapback)
+{
+    ArdourLikeLv2Host host (lv2Bundle(), TREVASK_LV2_URI, sampleRate, blockSize);
+    ASSERT_EQ (host.getError(), "");
+
+    auto labels = host.getPresetLabels();
+    labels.sort (false);
+    EXPECT_EQ (labels.joinIntoString (", "), "Big & Bouncy, Default, Hanging Left, Saucy Solo, Slapback, Wild & Wobbley")
+        << "LV2: the presets lilv finds for the plug-in";
+
+    ASSERT_TRUE (host.applyPreset ("Slapback"));
+
+    juce::MemoryBlock saved;
+    saved.fromBase64Encoding (host.savedStateText (property ("StateString")));
+    const auto values = PresetFileParts::parameterValuesOf (saved);
+
+    const std::pair<const char*, double> slapback[] { { "balance", 0.5 }, { "delay", 0.15 }, { "feedback", 0.1 }, { "lfo", 0.8 },
+                                                      { "frequency", 2.0 }, { "mix", 0.4 }, { "presets", 3.0 },
+                                                      { "sync", 0.0 }, { "bypass", 0.0 } };
+
+    for (const auto& [id, expected] : slapback)
+    {
+        const auto found = values.find (id);
+        ASSERT_NE (found, values.end()) << "LV2: no " << id << " in the state saved after loading Slapback";
+        EXPECT_NEAR (found->second, expected, 1.0e-6) << "LV2: " << id << " after loading Slapback";
+    }
+
+    // And it sounds like it: a click on both sides comes back 0.15 s later on the left, about
+    // 4 dB down; the click itself passes at once, with the tone stage's short ring after it.
+    const auto clickSample = 4800;
+    juce::AudioBuffer<float> buffer (2, (int) sampleRate);
+    buffer.clear();
+    buffer.setSample (0, clickSample, 1.0f);
+    buffer.setSample (1, clickSample, 1.0f);
+    host.process (buffer);
+
+    const auto echo = firstSampleAbove (buffer, 0, clickSample + (int) (0.05 * sampleRate), 0.1f);
+    ASSERT_GE (echo, 0) << "LV2: no echo after loading Slapback";
+    EXPECT_NEAR ((echo - clickSample) / sampleRate, 0.15, 0.001) << "LV2: first echo after loading Slapback";
 }

@@ -2,6 +2,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "PresetFileParts.h"
 #include "TempoPlayHead.h"
 #include "WavFiles.h"
 
@@ -547,7 +548,7 @@ TEST (HostedLV2, MetadataStepStopsWhenTheFrameworksTextIsMissing)
     };
 
     const Case cases[] {
-        { "manifest.ttl", ":Program> \"0\"^^xsd:int", ":Programme> \"0\"^^xsd:int" },
+        { "manifest.ttl", "\trdfs:seeAlso <presets.ttl> .\n", "\trdfs:seeAlso <presets.txt> .\n" },
         { "dsp.ttl", "@prefix doap:", "@prefix doapx:" },
         { "dsp.ttl", "\ta lv2:Plugin , lv2:DelayPlugin , doap:Project ;\n", "\ta lv2:Plugin , lv2:InstrumentPlugin ;\n" },
         { "ui.ttl", "\tlv2:extensionData\n", "\tlv2:extensionDatum\n" },
@@ -581,7 +582,7 @@ TEST (HostedLV2, TurtlePassesTheLv2Validator)
     // lv2_validate (lv2-dev) runs sord_validate (sordi) and splits its arguments at spaces, hence
     // the bare names from inside the bundle.
     const auto validator = runCommand ({ "sh", "-c", "command -v sord_validate >/dev/null || exit 127; "
-                                                     "cd \"$1\" && exec lv2_validate manifest.ttl dsp.ttl ui.ttl",
+                                                     "cd \"$1\" && exec lv2_validate manifest.ttl dsp.ttl ui.ttl presets.ttl",
                                          "sh", builtLV2Bundle().getFullPathName() });
     ASSERT_TRUE (validator.started);
 
@@ -702,4 +703,192 @@ TEST (HostedVST3, SurvivesAHostileHostAndSoundsAsNew)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < expected.getNumSamples(); ++i)
             ASSERT_EQ (echoes.getSample (c, i), expected.getSample (c, i)) << "channel " << c << ", sample " << i;
+}
+
+//==============================================================================
+namespace
+{
+    struct ExpectedFactoryPreset
+    {
+        const char* name;
+        int id;
+        double values[6];   // balance, delay, feedback, lfo, frequency, mix, as the window's knobs set them
+    };
+
+    const ExpectedFactoryPreset expectedFactoryPresets[]
+    {
+        { "Default",        1, { 1.0, 0.4,  0.7, 0.8, 2.0, 0.5 } },
+        { "Saucy Solo",     2, { 1.0, 0.2,  0.7, 0.8, 2.0, 0.4 } },
+        { "Slapback",       3, { 0.5, 0.15, 0.1, 0.8, 2.0, 0.4 } },
+        { "Big & Bouncy",   4, { 1.0, 1.0,  0.9, 0.8, 5.0, 0.6 } },
+        { "Hanging Left",   5, { 0.1, 0.6,  0.5, 0.8, 4.0, 0.6 } },   // stored as 0.01, below the knob's floor
+        { "Wild & Wobbley", 6, { 1.0, 2.0,  0.7, 0.9, 5.0, 0.4 } },
+    };
+
+    /** The plug-in's own saved block inside what JUCE's VST3 host saves for an instance. */
+    juce::MemoryBlock pluginBlockOfHostedVst3 (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock hostState, component;
+        plugin.getStateInformation (hostState);
+
+        if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+            if (const auto* child = xml->getChildByName ("IComponent"))
+                component.fromBase64Encoding (child->getAllSubText());
+
+        return PresetFileParts::pluginBlockOfComponentState (component);
+    }
+
+    struct PresetLoader  : juce::ExtensionsVisitor
+    {
+        explicit PresetLoader (const juce::MemoryBlock& presetToLoad) : preset (presetToLoad) {}
+        void visitVST3Client (const VST3Client& client) override  { loaded = client.setPreset (preset); }
+
+        const juce::MemoryBlock& preset;
+        bool loaded = false;
+    };
+
+    void expectFactoryValues (const std::map<juce::String, double>& values, const ExpectedFactoryPreset& preset, const juce::String& where)
+    {
+        const char* knobIds[] { "balance", "delay", "feedback", "lfo", "frequency", "mix" };
+        const std::pair<const char*, double> switches[] { { "presets", (double) preset.id }, { "sync", 0.0 }, { "bypass", 0.0 } };
+
+        for (size_t i = 0; i < std::size (knobIds); ++i)
+        {
+            const auto found = values.find (knobIds[i]);
+            ASSERT_NE (found, values.end()) << where << ": no " << knobIds[i];
+            EXPECT_NEAR (found->second, preset.values[i], 1.0e-6) << where << ": " << knobIds[i];
+        }
+
+        for (const auto& [id, expected] : switches)
+        {
+            const auto found = values.find (id);
+            ASSERT_NE (found, values.end()) << where << ": no " << id;
+            EXPECT_EQ (found->second, expected) << where << ": " << id;
+        }
+    }
+}
+
+// A VST3 host's preset browser loads a .vstpreset from the standard folder into the plug-in: each
+// factory preset's file, loaded so into the built bundle over other settings, sets that preset.
+TEST (HostedVST3, FactoryPresetFilesSetTheirPresetsValues)
+{
+    juce::VST3PluginFormat format;
+
+    for (const auto& preset : expectedFactoryPresets)
+    {
+        const juce::String where = juce::String ("VST3, ") + preset.name + ".vstpreset";
+        const auto file = juce::File (TREVASK_VST3_PRESET_DIR).getChildFile (juce::String (preset.name) + ".vstpreset");
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes)) << where << ": cannot read " << file.getFullPathName();
+
+        auto plugin = loadPlugin (format, TREVASK_VST3_BUNDLE);
+        ASSERT_NE (plugin, nullptr);
+        setNormalised (*plugin, "Delay", 0.9f);
+        setNormalised (*plugin, "Balance", 0.3f);
+        setNormalised (*plugin, "Sync", 1.0f);
+
+        PresetLoader loader (bytes);
+        plugin->getExtensions (loader);
+        ASSERT_TRUE (loader.loaded) << where << ": the host did not take the file";
+
+        expectFactoryValues (PresetFileParts::parameterValuesOf (pluginBlockOfHostedVst3 (*plugin)), preset, where);
+    }
+}
+
+// lilv, which Ardour, jalv, Carla and Qtractor read bundles with, lists the six by name and nothing else.
+TEST (HostedLV2, LilvListsTheFactoryPresetsByName)
+{
+    const auto info = runCommand ({ "env", "LV2_PATH=" + lilvPath, "lv2info", TREVASK_LV2_URI });
+    ASSERT_TRUE (info.started);
+    ASSERT_EQ (info.exitCode, 0u) << info.output;
+
+    // lv2info prints "Presets:" and then one label a line, up to the first empty line.
+    const auto lines = juce::StringArray::fromLines (info.output);
+    juce::StringArray labels;
+
+    auto presetsLine = lines.size();
+
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].trim() == "Presets:")
+            presetsLine = i;
+
+    for (auto i = presetsLine + 1; i < lines.size() && lines[i].trim().isNotEmpty(); ++i)
+        labels.add (lines[i].trim());
+
+    labels.sort (false);
+    juce::StringArray expected;
+
+    for (const auto& preset : expectedFactoryPresets)
+        expected.add (preset.name);
+
+    expected.sort (false);
+    EXPECT_EQ (labels.joinIntoString (", "), expected.joinIntoString (", ")) << "LV2: lv2info lists\n" << info.output;
+}
+
+namespace
+{
+    /** The preset tool, run as the build runs it, into a folder that holds a copy of the built manifest. */
+    CommandResult runPresetTool (const juce::File& folder)
+    {
+        const auto lv2 = folder.getChildFile ("lv2");
+        EXPECT_TRUE (lv2.createDirectory());
+        EXPECT_TRUE (builtLV2Bundle().getChildFile ("manifest.ttl").copyFileTo (lv2.getChildFile ("manifest.ttl")));
+        return runCommand ({ TREVASK_PRESET_TOOL, TREVASK_VST3_BUNDLE, folder.getChildFile ("vst3").getFullPathName(),
+                             lv2.getFullPathName(), TREVASK_LV2_URI });
+    }
+
+    void expectSameBytes (const juce::File& made, const juce::File& reference)
+    {
+        juce::MemoryBlock a, b;
+        ASSERT_TRUE (made.loadFileAsData (a)) << made.getFullPathName();
+        ASSERT_TRUE (reference.loadFileAsData (b)) << reference.getFullPathName();
+        EXPECT_TRUE (a == b) << made.getFullPathName() << " differs from " << reference.getFullPathName();
+    }
+}
+
+// Two runs of the preset tool over the built plug-in, each into a folder of its own, write the
+// same bytes as the build did: the files follow from the table and the plug-in alone, and a run
+// over a manifest that already lists them leaves it as it is.
+TEST (FactoryPresetTool, EveryRunWritesTheSameBytes)
+{
+    ScratchFolder first, second;
+
+    for (const auto* scratch : { &first, &second })
+    {
+        const auto run = runPresetTool (scratch->folder);
+        ASSERT_TRUE (run.started);
+        ASSERT_EQ (run.exitCode, 0u) << run.output;
+    }
+
+    for (const auto& preset : expectedFactoryPresets)
+    {
+        const auto name = juce::String (preset.name) + ".vstpreset";
+        expectSameBytes (first.folder.getChildFile ("vst3").getChildFile (name), second.folder.getChildFile ("vst3").getChildFile (name));
+        expectSameBytes (first.folder.getChildFile ("vst3").getChildFile (name), juce::File (TREVASK_VST3_PRESET_DIR).getChildFile (name));
+    }
+
+    for (const auto* name : { "manifest.ttl", "presets.ttl" })
+    {
+        expectSameBytes (first.folder.getChildFile ("lv2").getChildFile (name), second.folder.getChildFile ("lv2").getChildFile (name));
+        expectSameBytes (first.folder.getChildFile ("lv2").getChildFile (name), builtLV2Bundle().getChildFile (name));
+    }
+}
+
+// A manifest that is not the framework's stops the build with the file's name rather than
+// leaving hosts without presets.
+TEST (FactoryPresetTool, StopsWhenTheManifestHasNoPresetToReplace)
+{
+    ScratchFolder scratch;
+    const auto lv2 = scratch.folder.getChildFile ("lv2");
+    ASSERT_TRUE (lv2.createDirectory());
+    const auto manifest = builtLV2Bundle().getChildFile ("manifest.ttl").loadFileAsString();
+    ASSERT_TRUE (manifest.contains (":preset1>")) << manifest;
+    ASSERT_TRUE (lv2.getChildFile ("manifest.ttl").replaceWithText (manifest.replace (":preset", ":setting")));
+
+    const auto run = runCommand ({ TREVASK_PRESET_TOOL, TREVASK_VST3_BUNDLE, scratch.folder.getChildFile ("vst3").getFullPathName(),
+                                   lv2.getFullPathName(), TREVASK_LV2_URI });
+    ASSERT_TRUE (run.started);
+    EXPECT_NE (run.exitCode, 0u) << run.output;
+    EXPECT_TRUE (run.output.contains (lv2.getChildFile ("manifest.ttl").getFullPathName())) << run.output;
+    EXPECT_FALSE (lv2.getChildFile ("presets.ttl").exists());
 }
