@@ -172,10 +172,17 @@ jalv_audio_ports() {
 # Records a take and prints the right output's onset times; the right side carries the dry click
 # and its echoes at the default balance (1: only the right input is heard).
 #   jalv_take NAME SECONDS CLICK_AT
+# A take during which JACK reported an xrun may have lost a cycle of the tap's and not of the
+# plug-in's (seen on a loaded machine: an echo one block late), so it is taken again, up to three
+# times; the last take counts whatever happened, and its xruns are in its log.
 jalv_take() {
-    local wav="${WORK_DIR}/$1.wav"
-    timeout 60 "${JALV_PYTHON}" "${WORK_DIR}/tap.py" "${wav}" "$2" "$3" "${JALV_CLIENT}" \
-        > "${WORK_DIR}/$1.txt" 2>&1 || return 1
+    local wav="${WORK_DIR}/$1.wav" log="${WORK_DIR}/$1.txt" attempt
+    for attempt in 1 2 3; do
+        timeout 60 "${JALV_PYTHON}" "${WORK_DIR}/tap.py" "${wav}" "$2" "$3" "${JALV_CLIENT}" \
+            > "${log}" 2>&1 || return 1
+        grep -q '^0 xruns' "${log}" && break
+        [ "${attempt}" = 3 ] || mv "${log}" "${log%.txt}-xruns-${attempt}.txt"
+    done
     "${WAV_TOOL}" onsets "${wav}" 1 0.25
 }
 
