@@ -11,3 +11,15 @@ target_compile_features (TrevaskEngine PUBLIC cxx_std_17)
 if (NOT MSVC)
     target_compile_options (TrevaskEngine PRIVATE -fno-trapping-math -ffp-contract=off)
 endif()
+
+# Benchmarks only: a build that runs at most this instruction set (baseline or avx2), to measure a
+# narrower build on a processor that has a wider one. Empty, as releases build it, picks the widest.
+set (TREVASK_CAP_INSTRUCTION_SET "" CACHE STRING "Benchmarks only: the widest instruction set the engine may run (baseline, avx2)")
+
+if (TREVASK_CAP_INSTRUCTION_SET STREQUAL "baseline")
+    target_compile_definitions (TrevaskEngine PRIVATE TREVASK_INSTRUCTION_SET_CAP=0)
+elseif (TREVASK_CAP_INSTRUCTION_SET STREQUAL "avx2")
+    target_compile_definitions (TrevaskEngine PRIVATE TREVASK_INSTRUCTION_SET_CAP=1)
+elseif (NOT TREVASK_CAP_INSTRUCTION_SET STREQUAL "")
+    message (FATAL_ERROR "TREVASK_CAP_INSTRUCTION_SET is baseline, avx2 or empty, not ${TREVASK_CAP_INSTRUCTION_SET}")
+endif()

@@ -36,6 +36,9 @@ OPEN_WINDOW_SECTION="$(awk '/^## /{keep = /^## The open window/} keep' docs/BENC
 PROFILE_SECTION="$(awk '/^## /{keep = /^## Where the engine.s time goes/} keep' docs/BENCHMARKS.md 2>/dev/null || true)"
 HOSTED_SECTION="$(awk '/^## /{keep = /^## Against another delay/} keep' docs/BENCHMARKS.md 2>/dev/null || true)"
 
+# The dated rounds of work measured by hand (interleaved builds, the tail, callgrind).
+ROUNDS_SECTION="$(awk '/^## /{keep = /^## 20[0-9][0-9]-[0-9][0-9]-[0-9][0-9], round/} keep' docs/BENCHMARKS.md 2>/dev/null || true)"
+
 {
     echo "# Benchmarks"
     echo
@@ -86,12 +89,14 @@ HOSTED_SECTION="$(awk '/^## /{keep = /^## Against another delay/} keep' docs/BEN
     echo
     echo "\`PingPongEngine::process\` at the defaults on consecutive blocks of ten seconds of white noise"
     echo "(uniform, at -20 dBFS and at full scale), after two seconds that fill the lines, next to one quiet"
-    echo "block repeated as the processor's harness feeds it, each with the bare line on the same input:"
+    echo "block repeated as the processor's harness feeds it and silence once the echoes of noise have died"
+    echo "away, each with the bare line on the same input:"
     echo
     printf '%s\n' "${ENGINE_TABLE}"
     echo
     [ -z "${PROFILE_SECTION}" ] || printf '%s\n\n' "${PROFILE_SECTION}"
     [ -z "${HOSTED_SECTION}" ] || printf '%s\n\n' "${HOSTED_SECTION}"
+    [ -z "${ROUNDS_SECTION}" ] || printf '%s\n\n' "${ROUNDS_SECTION}"
     [ -z "${BEFORE_AND_AFTER}" ] || printf '%s\n\n' "${BEFORE_AND_AFTER}"
     echo "## processBlock"
     echo

@@ -2,8 +2,8 @@
 
 #include "EditorFonts.h"
 #include "FactoryPresets.h"
-#include "KnobRanges.h"
-#include "ParameterText.h"
+#include "ParameterGesture.h"
+#include "WindowMenu.h"
 
 namespace
 {
@@ -22,51 +22,29 @@ namespace
         return EditorPictures::load (EditorPictures::knobStrip, 1);
     }
 
-    struct KnobCaption
-    {
-        const char* label;
-        ValueText ValueTexts::* text;
-        float x;
-        const char* parameterId;
-    };
-
-    constexpr std::array<KnobCaption, 6> knobCaptions
-    {{
-        { "BALANCE: ",   &ValueTexts::balanceText,   1.0f,   ParameterIDs::balance },
-        { "DELAY: ",     &ValueTexts::delayText,     77.0f,  ParameterIDs::delay },
-        { "FEEDBACK: ",  &ValueTexts::feedbackText,  152.0f, ParameterIDs::feedback },
-        { "LFO: ",       &ValueTexts::lfoText,       410.0f, ParameterIDs::lfo },
-        { "FREQUENCY: ", &ValueTexts::frequencyText, 486.0f, ParameterIDs::frequency },
-        { "MIX: ",       &ValueTexts::mixText,       561.0f, ParameterIDs::mix },
-    }};
-
     constexpr int filmStripFrames = FilmStripKnob::stripFrames;
+    constexpr int knobTop = 400, knobSize = 64;
 
     const juce::Rectangle<float> bpmTextArea (86.0f, 0.0f, 70.0f, 30.0f);
     const juce::Rectangle<float> captionStrip (0.0f, 457.0f, 640.0f, 30.0f);   // all six captions
 
-    // Where a double-click opens the type-in field: the visible part of each caption.
-    juce::Rectangle<int> captionArea (const KnobCaption& caption)
+    juce::String captionLabel (const KnobRow& knob)
     {
-        return juce::Rectangle<float> (caption.x, captionStrip.getY(), 80.0f, 23.0f).toNearestInt();
+        return juce::String (knob.name).toUpperCase() + ": ";
     }
 
-    constexpr int animationMenuItem = 1;
-    constexpr int zoomMenuItemBase = 1000;   // plus the percentage
-
-    const juce::KeyPress windowMenuKey (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0);
+    // Where a double-click opens the type-in field: the visible part of each caption.
+    juce::Rectangle<int> captionArea (const KnobRow& knob)
+    {
+        return juce::Rectangle<float> (knob.captionX, captionStrip.getY(), 80.0f, 23.0f).toNearestInt();
+    }
 }
 
 //==============================================================================
 PingPongDelayAudioProcessorEditor::PingPongDelayAudioProcessorEditor (PingPongDelayAudioProcessor& p)
     : juce::AudioProcessorEditor (&p),
       audioProcessor (p),
-      balanceKnob   (knobStrip(), filmStripFrames, false),
-      delayKnob     (knobStrip(), filmStripFrames, false),
-      feedbackKnob  (knobStrip(), filmStripFrames, false),
-      lfoKnob       (knobStrip(), filmStripFrames, false),
-      frequencyKnob (knobStrip(), filmStripFrames, false),
-      mixKnob       (knobStrip(), filmStripFrames, false),
+      knobs (makeKnobs()),
       // Each gets the parameter's own integer value (the framework rounds it as the parameter
       // does), since these may run before the processor has updated its switches.
       bypassFollower (*p.treeState.getParameter (ParameterIDs::bypass), [this] (float value) { showBypassState (value != 0.0f); }),
@@ -78,7 +56,7 @@ PingPongDelayAudioProcessorEditor::PingPongDelayAudioProcessorEditor (PingPongDe
 
     // Every paint covers its whole area, so the framework need not draw what lies behind the window.
     setOpaque (true);
-    setSize (designWidth, designHeight);
+    setSize (layoutWidth, layoutHeight);
     startTimer (animationIntervalMs);
 
     attachKnobs();
@@ -102,12 +80,8 @@ PingPongDelayAudioProcessorEditor::PingPongDelayAudioProcessorEditor (PingPongDe
     addImageButton (bypassButton,         bypassPicture (audioProcessor.bypassed.load()));
     addImageButton (syncButton,           syncPicture (audioProcessor.syncEnabled.load()));
 
-    addKnob (balanceKnob,   ParameterIDs::balance);
-    addKnob (delayKnob,     ParameterIDs::delay);
-    addKnob (feedbackKnob,  ParameterIDs::feedback);
-    addKnob (lfoKnob,       ParameterIDs::lfo);
-    addKnob (frequencyKnob, ParameterIDs::frequency);
-    addKnob (mixKnob,       ParameterIDs::mix);
+    for (size_t i = 0; i < knobs.size(); ++i)
+        addKnob (*knobs[i], knobTable[i]);
 
     addImageButton (helpOverlay, EditorPictures::helpOverlay);
     helpOverlay.setVisible (false);
@@ -117,18 +91,19 @@ PingPongDelayAudioProcessorEditor::PingPongDelayAudioProcessorEditor (PingPongDe
 
     nameChildren();
     describeControls();
-
-    if (! animationOn)
-        animation.rewind();
-
-    juce::Desktop::getInstance().addFocusChangeListener (this);
     applyScale();
-    nameChildren();
 }
 
-PingPongDelayAudioProcessorEditor::~PingPongDelayAudioProcessorEditor()
+PingPongDelayAudioProcessorEditor::~PingPongDelayAudioProcessorEditor() = default;
+
+PingPongDelayAudioProcessorEditor::Knobs PingPongDelayAudioProcessorEditor::makeKnobs()
 {
-    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    Knobs made;
+
+    for (auto& knob : made)
+        knob = std::make_unique<FilmStripKnob> (knobStrip(), filmStripFrames, false);
+
+    return made;
 }
 
 // Each child can be found from outside (tests, debugging) by what it is, without reaching into the class.
@@ -140,24 +115,21 @@ void PingPongDelayAudioProcessorEditor::nameChildren()
         { &videoLinkButton, "videoLinkButton" }, { &logoButton, "logoButton" },
         { &previousPresetButton, "previousPresetButton" }, { &nextPresetButton, "nextPresetButton" },
         { &helpButton, "helpButton" }, { &bypassButton, "bypassButton" }, { &syncButton, "syncButton" },
-        { &balanceKnob, "balanceKnob" }, { &delayKnob, "delayKnob" }, { &feedbackKnob, "feedbackKnob" },
-        { &lfoKnob, "lfoKnob" }, { &frequencyKnob, "frequencyKnob" }, { &mixKnob, "mixKnob" },
         { &helpOverlay, "helpOverlay" }, { &helpFiller, "helpFiller" },
     };
 
     for (const auto& [component, id] : ids)
         component->setComponentID (id);
+
+    // A knob goes by its parameter: "delayKnob" turns "delay".
+    for (size_t i = 0; i < knobs.size(); ++i)
+        knobs[i]->setComponentID (juce::String (knobTable[i].parameterId) + "Knob");
 }
 
 void PingPongDelayAudioProcessorEditor::attachKnobs()
 {
-    auto& state = audioProcessor.treeState;
-    balanceAttachment   = std::make_unique<SliderAttachment> (state, ParameterIDs::balance,   balanceKnob);
-    delayAttachment     = std::make_unique<SliderAttachment> (state, ParameterIDs::delay,     delayKnob);
-    feedbackAttachment  = std::make_unique<SliderAttachment> (state, ParameterIDs::feedback,  feedbackKnob);
-    mixAttachment       = std::make_unique<SliderAttachment> (state, ParameterIDs::mix,       mixKnob);
-    frequencyAttachment = std::make_unique<SliderAttachment> (state, ParameterIDs::frequency, frequencyKnob);
-    lfoAttachment       = std::make_unique<SliderAttachment> (state, ParameterIDs::lfo,       lfoKnob);
+    for (size_t i = 0; i < knobs.size(); ++i)
+        knobAttachments[i] = std::make_unique<SliderAttachment> (audioProcessor.treeState, knobTable[i].parameterId, *knobs[i]);
 }
 
 void PingPongDelayAudioProcessorEditor::addPresetBox()
@@ -183,16 +155,15 @@ void PingPongDelayAudioProcessorEditor::addImageButton (PictureButton& button, c
     addAndMakeVisible (button);
 }
 
-void PingPongDelayAudioProcessorEditor::addKnob (FilmStripKnob& knob, const char* parameterId)
+void PingPongDelayAudioProcessorEditor::addKnob (FilmStripKnob& knob, const KnobRow& row)
 {
     // Replaces the range the attachment took from the parameter, so no knob goes below 0.1. A
     // parameter lower than that keeps its value until the knob is moved.
-    const auto& range = *findKnobRange (parameterId);
     knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    knob.setRange (range.minimum, range.maximum, range.interval);
+    knob.setRange (row.minimum, row.maximum(), row.interval);
 
     // A double-click goes back to the parameter's own default, the value a fresh instance starts with.
-    knob.setDoubleClickReturnValue (true, findParameterRow (parameterId)->defaultValue);
+    knob.setDoubleClickReturnValue (true, row.parameter().defaultValue);
     addAndMakeVisible (knob);
 }
 
@@ -205,14 +176,7 @@ void PingPongDelayAudioProcessorEditor::describeControls()
     setWantsKeyboardFocus (true);
     setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
 
-    struct Description
-    {
-        juce::Component& component;
-        const char* title;
-        const char* description;
-    };
-
-    const Description descriptions[]
+    std::vector<ControlDescription> controls
     {
         { makerLinkButton,      "Nolvane web site",  "Opens the maker's web site in your browser" },
         { syncButton,           "Sync",              "Locks the delay time to the host's tempo" },
@@ -222,30 +186,13 @@ void PingPongDelayAudioProcessorEditor::describeControls()
         { videoLinkButton,      "Video",             "Opens the video playlist in your browser" },
         { bypassButton,         "Bypass",            "Passes the audio through untouched and stops the animation" },
         { helpButton,           "Help",              "Shows or hides the help" },
-        { balanceKnob,          "Balance",           "Which input feeds the effect: 0 the left side only, 1 the right side only" },
-        { delayKnob,            "Delay",             "Echo time; with Sync on, a note value of the host's tempo" },
-        { feedbackKnob,         "Feedback",          "How much of each echo is sent back to the other side" },
-        { lfoKnob,              "LFO",               "What sweeps the tone filter: 0 the LFO, 1 the echo level" },
-        { frequencyKnob,        "Frequency",         "Speed of the LFO" },
-        { mixKnob,              "Mix",               "The dry sound against the echoes" },
-        { helpOverlay,          "Help text",         "Explains every control; click it to close the help" },
     };
 
-    int order = 1;
+    for (size_t i = 0; i < knobs.size(); ++i)
+        controls.push_back ({ *knobs[i], knobTable[i].name, knobTable[i].description });
 
-    for (const auto& d : descriptions)
-    {
-        d.component.setTitle (d.title);
-        d.component.setDescription (d.description);
-        d.component.setExplicitFocusOrder (order++);
-        d.component.setWantsKeyboardFocus (true);
-        d.component.setMouseClickGrabsKeyboardFocus (false);
-
-        if (auto* button = dynamic_cast<juce::Button*> (&d.component))
-            button->setTooltip (d.title);
-        else if (auto* box = dynamic_cast<juce::ComboBox*> (&d.component))
-            box->setTooltip (d.title);
-    }
+    controls.push_back ({ helpOverlay, "Help text", "Explains every control; click it to close the help" });
+    FocusOrder::describeInOrder (controls);
 
     // The switches read as on or off to assistive technology; a click still goes through buttonClicked.
     for (auto* button : { &syncButton, &bypassButton })
@@ -254,12 +201,7 @@ void PingPongDelayAudioProcessorEditor::describeControls()
     syncButton.setToggleState (audioProcessor.syncEnabled.load(), juce::dontSendNotification);
     bypassButton.setToggleState (audioProcessor.bypassed.load(), juce::dontSendNotification);
 
-    // Decoration: nothing to reach or to read.
-    for (auto* decoration : { &logoButton, &helpFiller })
-    {
-        decoration->setWantsKeyboardFocus (false);
-        decoration->setAccessible (false);
-    }
+    FocusOrder::markAsDecoration ({ &logoButton, &helpFiller });
 }
 
 //==============================================================================
@@ -275,24 +217,17 @@ void PingPongDelayAudioProcessorEditor::resized()
     helpButton.setBounds (612, -1, 30, 30);
     helpOverlay.setBounds (100, 45, 450, 350);
     helpFiller.setBounds (210, 395, 230, 40);
-    balanceKnob.setBounds (10, 400, 64, 64);
-    delayKnob.setBounds (85, 400, 64, 64);
-    feedbackKnob.setBounds (160, 400, 64, 64);
-    lfoKnob.setBounds (417, 400, 64, 64);
-    frequencyKnob.setBounds (492, 400, 64, 64);
-    mixKnob.setBounds (567, 400, 64, 64);
+
+    for (size_t i = 0; i < knobs.size(); ++i)
+        knobs[i]->setBounds (knobTable[i].stripX, knobTop, knobSize, knobSize);
+
     logoButton.setBounds (254, 431, 133, 38);
 }
 
 //==============================================================================
 void PingPongDelayAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    // With the animation off the first frame is drawn whole on every paint: a still picture.
-    if (! isAnimationOn())
-        animation.rewind();
-
-    // The window's background is black: the animation fills it along with its frames.
-    animation.paintOverBlack (g, getLocalBounds().toFloat());
+    background.paint (g, getLocalBounds().toFloat());
 
     const auto texts = audioProcessor.readValueTexts();
     paintBPM (g, texts);
@@ -302,12 +237,7 @@ void PingPongDelayAudioProcessorEditor::paint (juce::Graphics& g)
 
 void PingPongDelayAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 {
-    // The keyboard focus mark: a thin ring around the control that takes the keys.
-    if (auto* marked = focusedChild())
-    {
-        g.setColour (juce::Colours::white.withAlpha (0.9f));
-        g.drawRoundedRectangle (marked->getBounds().toFloat().reduced (1.5f), 4.0f, 2.0f);
-    }
+    focusMark.paint (g);
 }
 
 void PingPongDelayAudioProcessorEditor::paintBPM (juce::Graphics& g, const ValueTexts& texts) const
@@ -329,9 +259,9 @@ void PingPongDelayAudioProcessorEditor::paintKnobNames (juce::Graphics& g, const
     g.setColour (juce::Colours::ghostwhite);
     g.setFont (EditorFonts::bold (10.0f));
 
-    for (const auto& caption : knobCaptions)
-        g.drawText (makeCaption (caption.label, texts.*(caption.text)),
-                    juce::Rectangle<float> (caption.x, captionStrip.getY(), 80.0f, captionStrip.getHeight()),
+    for (const auto& knob : knobTable)
+        g.drawText (makeCaption (captionLabel (knob), texts.*(knob.valueText)),
+                    juce::Rectangle<float> (knob.captionX, captionStrip.getY(), 80.0f, captionStrip.getHeight()),
                     juce::Justification::centred, true);
 }
 
@@ -350,24 +280,8 @@ void PingPongDelayAudioProcessorEditor::animationTick()
 {
     // Bypass freezes the animation, and the user may switch it off, but the texts still follow the
     // host and the knobs, with or without audio.
-    if (audioProcessor.bypassed.load() || ! isAnimationOn())
-    {
-        repaintTextsIfChanged();
-        return;
-    }
-
-    animation.advanceFrame();
-    repaintAnimationArea();
+    background.tick (*this, audioProcessor.bypassed.load());
     repaintTextsIfChanged();
-}
-
-// Each frame is shown over black on its own and covers only part of the middle: a tick changes only
-// where the new frame differs from the one on screen, which the animation works out as a few bands.
-// The window gathers them into one paint, and clears, fills and copies to the screen only those.
-void PingPongDelayAudioProcessorEditor::repaintAnimationArea()
-{
-    for (const auto& changed : animation.getAreaToRepaint (getLocalBounds().toFloat()))
-        repaint (changed.getSmallestIntegerContainer());
 }
 
 void PingPongDelayAudioProcessorEditor::repaintTextsIfChanged()
@@ -466,32 +380,26 @@ void PingPongDelayAudioProcessorEditor::applyPreset (int presetId)
     if (preset == nullptr)
         return;
 
-    moveKnobTo (balanceKnob,   ParameterIDs::balance,   preset->balance);
-    moveKnobTo (delayKnob,     ParameterIDs::delay,     preset->delay);
-    moveKnobTo (feedbackKnob,  ParameterIDs::feedback,  preset->feedback);
-    moveKnobTo (lfoKnob,       ParameterIDs::lfo,       preset->lfo);
-    moveKnobTo (frequencyKnob, ParameterIDs::frequency, preset->frequency);
-    moveKnobTo (mixKnob,       ParameterIDs::mix,       preset->mix);
+    const auto values = knobValuesOf (*preset);
+
+    for (size_t i = 0; i < knobs.size(); ++i)
+        moveKnobTo (*knobs[i], knobTable[i], values[i]);
 
     audioProcessor.setPresetIndexFromEditor (presetId);
 }
 
-void PingPongDelayAudioProcessorEditor::moveKnobTo (FilmStripKnob& knob, const char* parameterId, float value)
+void PingPongDelayAudioProcessorEditor::moveKnobTo (FilmStripKnob& knob, const KnobRow& row, float value)
 {
     // The knob clamps and snaps, and the parameter gets what the knob took. The parameter is
     // written here rather than left to the attachment, which stays silent when the knob does
     // not move: a knob resting at its 0.1 floor over a parameter at 0 must still pass on 0.1.
     knob.setValue (value, juce::dontSendNotification);
 
-    auto& parameter = *audioProcessor.treeState.getParameter (parameterId);
+    auto& parameter = *audioProcessor.treeState.getParameter (row.parameterId);
     const auto normalised = parameter.convertTo0to1 (static_cast<float> (knob.getValue()));
 
     if (parameter.getValue() != normalised)
-    {
-        parameter.beginChangeGesture();
-        parameter.setValueNotifyingHost (normalised);
-        parameter.endChangeGesture();
-    }
+        setParameterInOneGesture (parameter, normalised);
 }
 
 void PingPongDelayAudioProcessorEditor::toggleHelp()
@@ -504,25 +412,20 @@ void PingPongDelayAudioProcessorEditor::toggleHelp()
 //==============================================================================
 void PingPongDelayAudioProcessorEditor::setScaleFactor (float newScale)
 {
-    hostScale = newScale;
+    zoom.setHostScale (newScale);
     applyScale();
 }
 
 void PingPongDelayAudioProcessorEditor::setZoomPercent (int percent)
 {
-    preferences.setZoomPercent (percent);
-    zoomPercent = preferences.getZoomPercent();
+    zoom.setZoomPercent (percent);
     applyScale();
 }
 
 void PingPongDelayAudioProcessorEditor::setAnimationOn (bool shouldAnimate)
 {
     preferences.setAnimationOn (shouldAnimate);
-    animationOn = shouldAnimate;
-
-    if (! shouldAnimate)
-        animation.rewind();
-
+    background.setRunning (shouldAnimate);
     repaint();
 }
 
@@ -533,12 +436,9 @@ void PingPongDelayAudioProcessorEditor::applyScale()
     updatePictureDensity();
 }
 
-// A display that scales everything itself (a high-density screen on Linux) counts as well.
 void PingPongDelayAudioProcessorEditor::updatePictureDensity()
 {
-    const auto* peer = getPeer();
-    const auto displayScale = peer != nullptr ? (float) peer->getPlatformScaleFactor() : 1.0f;
-    showPicturesAtDensity (EditorPictures::densityForScale (getTotalScale() * displayScale));
+    showPicturesAtDensity (zoom.pictureDensityFor (getPeer()));
 }
 
 void PingPongDelayAudioProcessorEditor::parentHierarchyChanged()
@@ -559,7 +459,7 @@ void PingPongDelayAudioProcessorEditor::showPicturesAtDensity (int density)
 
     const auto strip = EditorPictures::load (EditorPictures::knobStrip, density);
 
-    for (auto* knob : { &balanceKnob, &delayKnob, &feedbackKnob, &lfoKnob, &frequencyKnob, &mixKnob })
+    for (auto& knob : knobs)
         knob->setStrip (strip);
 
     repaint();
@@ -576,14 +476,14 @@ void PingPongDelayAudioProcessorEditor::mouseDoubleClick (const juce::MouseEvent
 {
     const auto position = e.getEventRelativeTo (this).getPosition();
 
-    for (size_t i = 0; i < knobCaptions.size(); ++i)
-        if (captionArea (knobCaptions[i]).contains (position))
-            openValueEntry ((int) i);
+    for (size_t i = 0; i < knobs.size(); ++i)
+        if (captionArea (knobTable[i]).contains (position))
+            valueEntry.open (*knobs[i], knobTable[i].parameter().unit, captionArea (knobTable[i]));
 }
 
 bool PingPongDelayAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
-    if (key == windowMenuKey)
+    if (key == WindowMenu::openingKey)
     {
         showWindowMenu();
         return true;
@@ -593,7 +493,7 @@ bool PingPongDelayAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
     const auto isTab = key == juce::KeyPress::tabKey;
     const auto isShiftTab = key == juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);
 
-    if ((isTab || isShiftTab) && focusedChild() == nullptr)
+    if ((isTab || isShiftTab) && focusMark.focusedChild() == nullptr)
     {
         const auto controls = createKeyboardFocusTraverser()->getAllComponents (this);
 
@@ -609,123 +509,12 @@ bool PingPongDelayAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 
 juce::PopupMenu PingPongDelayAudioProcessorEditor::createWindowMenu()
 {
-    juce::PopupMenu menu;
-    menu.setLookAndFeel (&windowMenuLookAndFeel);
-    menu.addSectionHeader ("Window size");
-
-    for (const auto percent : EditorPreferences::zoomChoices)
-        menu.addItem (zoomMenuItemBase + percent, juce::String (percent) + " %", true, percent == getZoomPercent());
-
-    menu.addSeparator();
-    menu.addItem (animationMenuItem, "Animation", true, isAnimationOn());
-    return menu;
+    return WindowMenu::create (getZoomPercent(), isAnimationOn(), windowMenuLookAndFeel);
 }
 
 void PingPongDelayAudioProcessorEditor::showWindowMenu()
 {
-    createWindowMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
-                                      [safeThis = juce::Component::SafePointer (this)] (int result)
-    {
-        if (safeThis == nullptr || result == 0)
-            return;
-
-        if (result == animationMenuItem)
-            safeThis->setAnimationOn (! safeThis->isAnimationOn());
-        else
-            safeThis->setZoomPercent (result - zoomMenuItemBase);
-    });
-}
-
-//==============================================================================
-FilmStripKnob& PingPongDelayAudioProcessorEditor::knobForCaption (int captionIndex)
-{
-    const std::array<FilmStripKnob*, 6> knobs { &balanceKnob, &delayKnob, &feedbackKnob, &lfoKnob, &frequencyKnob, &mixKnob };
-    return *knobs[(size_t) captionIndex];
-}
-
-void PingPongDelayAudioProcessorEditor::openValueEntry (int captionIndex)
-{
-    closeValueEntry();
-
-    auto& knob = knobForCaption (captionIndex);
-    valueEntryCaption = captionIndex;
-    valueEntry = std::make_unique<juce::TextEditor> ("valueEntry");
-
-    auto& field = *valueEntry;
-    field.setComponentID ("valueEntry");
-    field.setTitle (knob.getTitle() + " value");
-    field.setFont (EditorFonts::bold (11.0f));
-    field.setJustification (juce::Justification::centred);
-    field.setColour (juce::TextEditor::backgroundColourId, juce::Colours::black);
-    field.setColour (juce::TextEditor::textColourId, juce::Colours::white);
-    field.setColour (juce::TextEditor::outlineColourId, juce::Colours::white.withAlpha (0.6f));
-    field.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::white);
-    field.setText (knob.getTextFromValue (knob.getValue()), false);
-    field.setSelectAllWhenFocused (true);
-    field.setBounds (captionArea (knobCaptions[(size_t) captionIndex]).withTrimmedTop (3).withHeight (18));
-
-    field.onReturnKey = [this] { commitValueEntry(); };
-    field.onEscapeKey = [this] { closeValueEntry(); };
-    field.onFocusLost = [this] { closeValueEntry(); };
-
-    addAndMakeVisible (field);
-    field.grabKeyboardFocus();
-    field.selectAll();
-}
-
-// Text the parameter cannot read changes nothing; a value it can read goes through the knob, so it
-// is held to the knob's range and reaches the host in one gesture, as a drag does.
-void PingPongDelayAudioProcessorEditor::commitValueEntry()
-{
-    if (valueEntry == nullptr)
-        return;
-
-    const auto& caption = knobCaptions[(size_t) valueEntryCaption];
-    const auto* row = findParameterRow (caption.parameterId);
-    const auto typed = ParameterText::parse (row->unit, valueEntry->getText());
-
-    if (typed.has_value())
-    {
-        auto& knob = knobForCaption (valueEntryCaption);
-        const juce::Slider::ScopedDragNotification gesture (knob);
-        knob.setValue (*typed, juce::sendNotificationSync);
-    }
-
-    closeValueEntry();
-}
-
-void PingPongDelayAudioProcessorEditor::closeValueEntry()
-{
-    if (valueEntry == nullptr)
-        return;
-
-    // The field may be the one calling: it goes once its callback has returned.
-    std::shared_ptr<juce::TextEditor> closing (std::move (valueEntry));
-    closing->onFocusLost = nullptr;
-    closing->setVisible (false);
-    removeChildComponent (closing.get());
-    valueEntryCaption = -1;
-
-    juce::MessageManager::callAsync ([closing] {});
-}
-
-//==============================================================================
-juce::Component* PingPongDelayAudioProcessorEditor::focusedChild() const
-{
-    auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    return focused != nullptr && focused->getParentComponent() == this && focused != valueEntry.get() ? focused : nullptr;
-}
-
-void PingPongDelayAudioProcessorEditor::globalFocusChanged (juce::Component*)
-{
-    auto* nowMarked = focusedChild();
-
-    if (nowMarked == markedChild.getComponent())
-        return;
-
-    for (auto* c : { markedChild.getComponent(), nowMarked })
-        if (c != nullptr)
-            repaint (c->getBounds().expanded (2));
-
-    markedChild = nowMarked;
+    WindowMenu::show (*this, createWindowMenu(),
+                      { [this] (int percent) { setZoomPercent (percent); },
+                        [this] { setAnimationOn (! isAnimationOn()); } });
 }

@@ -2,13 +2,16 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "AnimatedBackground.h"
+#include "CaptionValueEntry.h"
 #include "EditorPreferences.h"
 #include "FilmStripKnob.h"
+#include "FocusOrder.h"
 #include "HoverTooltips.h"
-#include "JIF.h"
-#include "ParameterTable.h"
+#include "KnobTable.h"
 #include "PictureButton.h"
 #include "PluginProcessor.h"
+#include "WindowZoom.h"
 
 /** The 640 × 480 bitmap window: six film-strip knobs, the preset selector with its arrows, the bypass
     and sync switches, a help overlay, two links and the full-window animation.
@@ -21,8 +24,7 @@ class PingPongDelayAudioProcessorEditor  : public juce::AudioProcessorEditor,
                                            public juce::Timer,
                                            public juce::Slider::Listener,
                                            public juce::Button::Listener,
-                                           public juce::ComboBox::Listener,
-                                           private juce::FocusChangeListener
+                                           public juce::ComboBox::Listener
 {
 public:
     explicit PingPongDelayAudioProcessorEditor (PingPongDelayAudioProcessor&);
@@ -59,30 +61,33 @@ public:
     void paintKnobNames (juce::Graphics&, const ValueTexts&) const;
 
     static constexpr int animationIntervalMs = 20;
-    static constexpr int designWidth = 640, designHeight = 480;
+    static constexpr int layoutWidth = 640, layoutHeight = 480;
 
-    const jif::JIF& getAnimation() const noexcept  { return animation; }
+    const jif::JIF& getAnimation() const noexcept  { return background.getAnimation(); }
 
     /** The window menu: the sizes and the animation switch, ticked as they are now. */
     juce::PopupMenu createWindowMenu();
 
     void setZoomPercent (int percent);
-    int getZoomPercent() const noexcept           { return zoomPercent; }
+    int getZoomPercent() const noexcept           { return zoom.getZoomPercent(); }
     void setAnimationOn (bool shouldAnimate);
-    bool isAnimationOn() const noexcept           { return animationOn; }
+    bool isAnimationOn() const noexcept           { return background.isRunning(); }
 
     /** The window's total scale: the host's times the user's zoom. */
-    float getTotalScale() const noexcept          { return hostScale * (float) zoomPercent / 100.0f; }
+    float getTotalScale() const noexcept          { return zoom.getTotalScale(); }
 
     /** 1 or 2: the pixel density of the pictures on show. */
     int getPictureDensity() const noexcept        { return pictureDensity; }
 
     /** The field a double-click on a knob's caption opens, or nullptr. */
-    juce::TextEditor* getValueEntry() const noexcept   { return valueEntry.get(); }
+    juce::TextEditor* getValueEntry() const noexcept   { return valueEntry.getField(); }
 
 private:
+    using Knobs = std::array<std::unique_ptr<FilmStripKnob>, knobTable.size()>;
+    static Knobs makeKnobs();
+
     void addImageButton (PictureButton&, const EditorPictures::Picture&);
-    void addKnob (FilmStripKnob&, const char* parameterId);
+    void addKnob (FilmStripKnob&, const KnobRow&);
     void addPresetBox();
     void attachKnobs();
     void nameChildren();
@@ -93,28 +98,19 @@ private:
     void repaintTextsIfChanged();
     void selectNeighbourPreset (int step);
     void applyPreset (int presetId);
-    void moveKnobTo (FilmStripKnob&, const char* parameterId, float value);
+    void moveKnobTo (FilmStripKnob&, const KnobRow&, float value);
     void toggleHelp();
 
     void describeControls();
     void applyScale();
     void updatePictureDensity();
     void showPicturesAtDensity (int density);
-    void repaintAnimationArea();
     void showWindowMenu();
-    void openValueEntry (int captionIndex);
-    void commitValueEntry();
-    void closeValueEntry();
-    FilmStripKnob& knobForCaption (int captionIndex);
-    void globalFocusChanged (juce::Component*) override;
-    juce::Component* focusedChild() const;
 
-    jif::JIF animation;
     PingPongDelayAudioProcessor& audioProcessor;
     EditorPreferences preferences;
-    int zoomPercent = preferences.getZoomPercent();      // read once: the timer asks on every tick
-    bool animationOn = preferences.isAnimationOn();
-    float hostScale = 1.0f;
+    WindowZoom zoom { preferences };
+    AnimatedBackground background { preferences.isAnimationOn() };
     int pictureDensity = 1;
 
     // Declared before every child so that none of them still refers to it when it goes.
@@ -126,7 +122,7 @@ private:
 
     PictureButton helpOverlay, helpFiller;
 
-    FilmStripKnob balanceKnob, delayKnob, feedbackKnob, lfoKnob, frequencyKnob, mixKnob;
+    Knobs knobs;   // in the order of knobTable
 
     juce::ComboBox presetBox;
 
@@ -134,16 +130,13 @@ private:
                   helpButton, bypassButton, syncButton, logoButton;
 
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    std::unique_ptr<SliderAttachment> balanceAttachment, delayAttachment, feedbackAttachment,
-                                      mixAttachment, lfoAttachment, frequencyAttachment;
+    std::array<std::unique_ptr<SliderAttachment>, knobTable.size()> knobAttachments;
 
     // The texts last sent to the screen, so the text areas repaint only when one changes.
     ValueTexts shownTexts;
 
-    // Shown only while a value is typed in; it is a child only for that time.
-    std::unique_ptr<juce::TextEditor> valueEntry;
-    int valueEntryCaption = -1;
-    juce::Component::SafePointer<juce::Component> markedChild;
+    CaptionValueEntry valueEntry { *this };
+    KeyboardFocusMark focusMark { *this };
 
     // Names a control and its value on hover; a desktop window, not a child of the layout, there
     // only while the pointer is over the window.

@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
+#include "ParameterGesture.h"
 #include "RestoreChecks.h"
 #include "SavedStateBlock.h"
 #include "SyncDivisions.h"
@@ -16,7 +17,18 @@ namespace
 
     constexpr double defaultBpm = 120.0;
     constexpr double maximumShownBpm = 999999999.0;   // keeps the text inside its fixed buffer
-    constexpr double tailDecayRatio = 0.001;   // -60 dB
+
+    // The tail lasts until the echoes reach exact silence, not a level: a host that stops
+    // processing once it has passed must not cut off anything still playing. Echoes start at
+    // most this far over full scale (24 dB).
+    constexpr double loudestEcho = 16.0;
+    constexpr double sixtyDecibels = 0.001;
+
+    // Passes round the lines for an echo to fall by ratio when each scales it by at most gain.
+    double passesToFall (double ratio, double gain) noexcept
+    {
+        return gain > 0.0 ? std::ceil (std::log (ratio) / -std::log (gain)) : 0.0;
+    }
 
     float readClamped (const juce::AudioParameterFloat& parameter) noexcept
     {
@@ -143,29 +155,22 @@ void PingPongDelayAudioProcessor::followSwitchParameters() noexcept
     syncEnabled.store (syncParameter->get() != 0, std::memory_order_relaxed);
 }
 
-void PingPongDelayAudioProcessor::setParameterWithGesture (juce::RangedAudioParameter& parameter, float normalisedValue)
-{
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (normalisedValue);
-    parameter.endChangeGesture();
-}
-
 void PingPongDelayAudioProcessor::setBypassedFromEditor (bool shouldBeBypassed)
 {
-    setParameterWithGesture (*bypassParameter, shouldBeBypassed ? 1.0f : 0.0f);
+    setParameterInOneGesture (*bypassParameter, shouldBeBypassed ? 1.0f : 0.0f);
     bypassed.store (shouldBeBypassed);
 }
 
 void PingPongDelayAudioProcessor::setSyncEnabledFromEditor (bool shouldSync)
 {
-    setParameterWithGesture (*syncParameter, shouldSync ? 1.0f : 0.0f);
+    setParameterInOneGesture (*syncParameter, shouldSync ? 1.0f : 0.0f);
     syncEnabled.store (shouldSync);
 }
 
 void PingPongDelayAudioProcessor::setPresetIndexFromEditor (int presetId)
 {
     presetIndex.store (presetId);
-    setParameterWithGesture (*presetsParameter, presetsParameter->convertTo0to1 ((float) presetId));
+    setParameterInOneGesture (*presetsParameter, presetsParameter->convertTo0to1 ((float) presetId));
 }
 
 //==============================================================================
@@ -298,9 +303,16 @@ double PingPongDelayAudioProcessor::getTailLengthSeconds() const
     if (delaySeconds <= 0.0 || values.mix <= 0.0f)
         return 0.0;
 
-    // Each pass round the lines scales an echo by at most the feedback.
-    const auto passes = values.feedback > 0.0f ? std::ceil (std::log (tailDecayRatio) / std::log ((double) values.feedback))
-                                               : 0.0;
+    // Each pass round the lines scales an echo by at most feedback times mix while the tone
+    // filters pass it, and by half that once their output snaps to zero (a level of 1e-8 and
+    // below); with denormals flushed, as the audio thread runs, anything under the smallest
+    // normal float becomes exact silence. Measured against the factory presets in the tests.
+    // Never shorter than sixty decibels of the feedback alone, which a host may expect.
+    const auto loop = (double) values.feedback * (double) values.mix;
+    const auto snap = (double) ToneFilter::snapThreshold;
+    const auto toSilence = passesToFall (loudestEcho / snap, loop)
+                         + passesToFall (snap / (double) std::numeric_limits<float>::min(), 0.5 * loop);
+    const auto passes = juce::jmax (toSilence, passesToFall (1.0 / sixtyDecibels, (double) values.feedback));
     return delaySeconds * (1.0 + passes);
 }
 

@@ -72,9 +72,9 @@ public:
     static constexpr float lineSeconds = PingPongEngine::lineSeconds;
 
     //==============================================================================
-    /** The audio path. The members below are its state under the names the design gives them,
-        so tests and tools read (and may set) the lines, the filters, the LFO and the follower
-        through the processor as before. */
+    /** The audio path. The members below name its state (the lines, the filters, the LFO and
+        the follower) as references into the engine, so tests and tools read, and may set, it
+        through the processor without copies. */
     PingPongEngine engine;
 
     juce::AudioBuffer<float> delayBuffer;   // the engine's lines, without a copy: set up by prepareToPlay
@@ -106,8 +106,6 @@ private:
     void updateTempoFromHost() noexcept;
     void clearOutputsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept;
     float delaySecondsFor (float delayParameterSeconds, bool synced) const noexcept;
-
-    static void setParameterWithGesture (juce::RangedAudioParameter& parameter, float normalisedValue);
 
     juce::AudioParameterFloat* balanceParameter = nullptr;
     juce::AudioParameterFloat* delayParameter = nullptr;

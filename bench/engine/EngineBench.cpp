@@ -1,9 +1,14 @@
 // The engine alone, fed the way a host feeds it: consecutive 256-sample blocks of a long
 // continuous signal, so the echoes build up and the follower sees what music gives it. Quiet
-// noise (-20 dBFS), full-scale noise and one quiet block repeated, each next to a bare stereo
-// delay line, whose cost every figure is also given as a multiple of.
+// noise (-20 dBFS), full-scale noise, one quiet block repeated and silence once the echoes of
+// noise have died away, each next to a bare stereo delay line, whose cost every figure is also
+// given as a multiple of.
+//
+// TREVASK_BENCH_INSTRUCTION_SET=baseline|avx2|avx512 runs the engine's build for that set (or
+// the widest this processor has, if narrower) instead of the one it picks.
 
 #include "../BareDelayLine.h"
+#include "../../tests/support/DenormalMode.h"
 #include "PingPongEngine.h"
 
 #include "../RunBenchmarks.h"
@@ -12,6 +17,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -24,7 +31,7 @@ namespace
     constexpr int signalSeconds = 10;
     const BlockSettings defaults { 1.0f, 0.4f, 0.7f, 0.5f, 0.8f, 2.0f };
 
-    enum class Input { quietNoise, fullScaleNoise, repeatedBlock };
+    enum class Input { quietNoise, fullScaleNoise, repeatedBlock, silenceAfterTheTail };
 
     struct Signal
     {
@@ -39,6 +46,9 @@ namespace
         std::mt19937 generator (7);
         std::uniform_real_distribution<float> noise (-level, level);
         Signal s { std::vector<float> ((size_t) length), std::vector<float> ((size_t) length) };
+
+        if (input == Input::silenceAfterTheTail)
+            return s;
 
         for (int i = 0; i < length; ++i)
         {
@@ -68,16 +78,47 @@ namespace
         int position = 0;
     };
 
+    InstructionSet instructionSetAsked()
+    {
+        const auto* asked = std::getenv ("TREVASK_BENCH_INSTRUCTION_SET");
+
+        if (asked == nullptr)
+            return InstructionSets::widest();
+
+        return std::strcmp (asked, "avx512") == 0 ? InstructionSet::avx512
+             : std::strcmp (asked, "avx2") == 0   ? InstructionSet::avx2
+                                                  : InstructionSet::baseline;
+    }
+
     void engineBenchmark (benchmark::State& state, Input input)
     {
         PingPongEngine engine;
         engine.prepare (sampleRate, 2);
+        engine.useInstructionSet (instructionSetAsked());
         BlockFeed feed (input);
         const auto delaySamples = engine.delaySamplesFor (defaults.delay);
 
         // Two seconds first, so the lines are full and the echoes have built up before timing.
+        BlockFeed warmUp (input == Input::silenceAfterTheTail ? Input::fullScaleNoise : input);
+
         for (int i = 0; i < (int) sampleRate * 2 / blockSize; ++i)
-            engine.process (feed.next(), 2, blockSize, defaults, delaySamples);
+            engine.process (warmUp.next(), 2, blockSize, defaults, delaySamples);
+
+        // Silence is timed only once the echoes have died away (with flushing to zero, as the
+        // audio thread runs, they end; the figure is what silence costs from then on).
+        if (input == Input::silenceAfterTheTail)
+        {
+            const DenormalMode flushToZero (true);
+
+            for (int i = 0; i < (int) sampleRate * 600 / blockSize && ! engine.holdsNoSound(); ++i)
+            {
+                engine.process (feed.next(), 2, blockSize, defaults, delaySamples);
+                engine.recoverFromOverflow();
+            }
+
+            if (! engine.holdsNoSound())
+                state.SkipWithError ("the echoes did not die away");
+        }
 
         for (auto _ : state)
         {
@@ -148,7 +189,8 @@ int main (int argc, char** argv)
 {
     const std::pair<const char*, Input> inputs[] { { "QuietNoise", Input::quietNoise },
                                                    { "FullScaleNoise", Input::fullScaleNoise },
-                                                   { "RepeatedQuietBlock", Input::repeatedBlock } };
+                                                   { "RepeatedQuietBlock", Input::repeatedBlock },
+                                                   { "SilenceAfterTheTail", Input::silenceAfterTheTail } };
 
     for (const auto& [name, input] : inputs)
     {

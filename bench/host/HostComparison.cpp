@@ -1,8 +1,10 @@
 // Our built VST3 and another stereo delay's LV2, loaded through the framework's hosting classes
 // as a DAW loads them, fed the same continuous full-scale white noise at 48 kHz in 256-sample
 // blocks, with the process CPU time each spends per stereo frame. The two take turns within one
-// run, round after round, so a machine that is busier at one moment charges both alike; the
-// medians and their ratio are printed, next to a bare stereo delay line measured the same way.
+// run, round after round, so a machine that is busier at one moment charges both alike; each
+// round's ratio, the median of those and the ratio of the medians are printed, next to a bare
+// stereo delay line, our plug-in bypassed and our plug-in on silence once its echoes have died
+// away, each measured the same way.
 //
 //     TrevaskHostComparison <our .vst3 bundle> <the other's LV2 URI> [rounds]
 
@@ -24,6 +26,10 @@ namespace
     constexpr int blockSize = 256;
     constexpr int signalSeconds = 10;
     constexpr int warmUpSeconds = 2;   // the lines fill and the echoes build up before timing
+
+    // Silence is timed after this long without input: far longer than any factory preset's echoes
+    // take to die away with denormals flushed to zero, as a host's audio thread runs.
+    constexpr int echoesDieAwaySeconds = 240;
 
     double threadSeconds()
     {
@@ -200,9 +206,10 @@ namespace
         juce::LV2PluginFormat lv2;
         auto ours = load (vst3, ourBundle);
         auto oursBypassed = load (vst3, ourBundle);
+        auto oursOnSilence = load (vst3, ourBundle);
         auto other = load (lv2, otherUri);
 
-        if (ours == nullptr || oursBypassed == nullptr || other == nullptr || ! bypass (*oursBypassed))
+        if (ours == nullptr || oursBypassed == nullptr || oursOnSilence == nullptr || other == nullptr || ! bypass (*oursBypassed))
             return 1;
 
         choosePingPongMode (*other);
@@ -217,18 +224,24 @@ namespace
         };
 
         const auto noise = makeNoise();
-        Feed oursFeed (noise), otherFeed (noise), bareFeed (noise), bypassedFeed (noise);
+        juce::AudioBuffer<float> silence (2, noise.getNumSamples());
+        silence.clear();
+        Feed oursFeed (noise), otherFeed (noise), bareFeed (noise), bypassedFeed (noise), silenceFeed (silence);
         const auto processOurs = processorFor (*ours);
         const auto processOther = processorFor (*other);
         const auto processBypassed = processorFor (*oursBypassed);
+        const auto processOursOnSilence = processorFor (*oursOnSilence);
 
         oursFeed.run (processOurs, warmUpSeconds);
         otherFeed.run (processOther, warmUpSeconds);
         bareFeed.run (bareLine, warmUpSeconds);
         bypassedFeed.run (processBypassed, warmUpSeconds);
+        Feed (noise).run (processOursOnSilence, warmUpSeconds);
+        silenceFeed.run (processOursOnSilence, echoesDieAwaySeconds);
 
-        std::vector<double> oursTimes, otherTimes, bareTimes, bypassedTimes;
-        std::printf ("\nround  ours  %s  bare line  ours bypassed   (ns per stereo frame)\n", other->getName().toRawUTF8());
+        std::vector<double> oursTimes, otherTimes, bareTimes, bypassedTimes, silenceTimes, roundRatios;
+        std::printf ("\nround  ours  %s  ratio  bare line  ours bypassed  ours on silence after the tail   (ns per stereo frame)\n",
+                     other->getName().toRawUTF8());
 
         for (int round = 0; round < rounds; ++round)
         {
@@ -246,8 +259,10 @@ namespace
 
             bareTimes.push_back (bareFeed.nanosecondsPerFrame (bareLine));
             bypassedTimes.push_back (bypassedFeed.nanosecondsPerFrame (processBypassed));
-            std::printf ("%5d  %.2f  %.2f  %.2f  %.2f\n", round + 1, oursTimes.back(), otherTimes.back(), bareTimes.back(),
-                         bypassedTimes.back());
+            silenceTimes.push_back (silenceFeed.nanosecondsPerFrame (processOursOnSilence));
+            roundRatios.push_back (oursTimes.back() / otherTimes.back());
+            std::printf ("%5d  %.2f  %.2f  %.3f  %.2f  %.2f  %.2f\n", round + 1, oursTimes.back(), otherTimes.back(), roundRatios.back(),
+                         bareTimes.back(), bypassedTimes.back(), silenceTimes.back());
         }
 
         const auto oursMedian = median (oursTimes), otherMedian = median (otherTimes);
@@ -255,11 +270,14 @@ namespace
         std::printf ("%s (LV2): %.2f ns per stereo frame\n", other->getName().toRawUTF8(), otherMedian);
         std::printf ("bare stereo line: %.2f ns per stereo frame\n", median (bareTimes));
         std::printf ("ours bypassed (the VST3 wrapper and the hosting alone): %.2f ns per stereo frame\n", median (bypassedTimes));
-        std::printf ("ratio ours / %s: %.3f\n", other->getName().toRawUTF8(), oursMedian / otherMedian);
+        std::printf ("ours on silence after the tail: %.2f ns per stereo frame\n", median (silenceTimes));
+        std::printf ("ratio ours / %s: %.3f (of the medians), %.3f (median of the rounds' ratios)\n", other->getName().toRawUTF8(),
+                     oursMedian / otherMedian, median (roundRatios));
         std::printf ("load average at the end: %s\n", loadAverage().toRawUTF8());
 
         ours->releaseResources();
         oursBypassed->releaseResources();
+        oursOnSilence->releaseResources();
         other->releaseResources();
         return 0;
     }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "FloatBits.h"
+
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #ifndef TREVASK_FLOAT_LANES_SSE2
  #if defined (__SSE2__) || defined (_M_X64) || (defined (_M_IX86_FP) && _M_IX86_FP >= 2)
@@ -168,20 +169,6 @@ private:
     }
 
    #if ! TREVASK_FLOAT_LANES_SSE2
-    static std::uint32_t bitsOf (float value) noexcept
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, &value, sizeof (bits));
-        return bits;
-    }
-
-    static float fromBits (std::uint32_t bits) noexcept
-    {
-        float value;
-        std::memcpy (&value, &bits, sizeof (value));
-        return value;
-    }
-
     static float combineLane (float a, float b, Operation operation) noexcept
     {
         switch (operation)
@@ -189,8 +176,8 @@ private:
             case Operation::add:            return a + b;
             case Operation::subtract:       return a - b;
             case Operation::multiply:       return a * b;
-            case Operation::bitwiseAndNot:  return fromBits (~bitsOf (a) & bitsOf (b));
-            case Operation::bitwiseXor:     return fromBits (bitsOf (a) ^ bitsOf (b));
+            case Operation::bitwiseAndNot:  return FloatBits::fromBits (~FloatBits::bitsOf (a) & FloatBits::bitsOf (b));
+            case Operation::bitwiseXor:     return FloatBits::fromBits (FloatBits::bitsOf (a) ^ FloatBits::bitsOf (b));
         }
 
         return a;

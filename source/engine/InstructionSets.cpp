@@ -22,7 +22,19 @@ namespace
         return InstructionSet::baseline;
     }
 
-    const InstructionSet widestSet = findWidestSet();
+    // A build for measuring a narrower set on a processor that has a wider one (the CMake option
+    // TREVASK_CAP_INSTRUCTION_SET, for benchmarks only) runs at most that set.
+    InstructionSet capped (InstructionSet set) noexcept
+    {
+       #if defined (TREVASK_INSTRUCTION_SET_CAP)
+        constexpr auto cap = static_cast<InstructionSet> (TREVASK_INSTRUCTION_SET_CAP);
+        return set < cap ? set : cap;
+       #else
+        return set;
+       #endif
+    }
+
+    const InstructionSet widestSet = capped (findWidestSet());
 }
 
 InstructionSet InstructionSets::widest() noexcept

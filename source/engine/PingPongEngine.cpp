@@ -3,6 +3,7 @@
 
 #include "PingPongEngine.h"
 #include "InstructionSets.h"
+#include "SilentStretch.h"
 #include "ToneFilterPair.h"
 #include "ToneSweep.h"
 
@@ -72,10 +73,12 @@ namespace
         return { numChannels == 2 ? 1.0f - balance : 1.0f, balance };
     }
 
-    inline float advancePhase (float phase, float increment) noexcept
+    using SilentStretch::advancePhase;
+
+    // Either sign of zero is silence: read back through the interpolation, both give +0.
+    inline bool isSound (float sample) noexcept
     {
-        const auto next = phase + increment;
-        return next >= 1.0f ? next - 1.0f : next;
+        return sample != 0.0f;
     }
 }
 
@@ -206,6 +209,8 @@ void PingPongEngine::prepare (double sampleRate, int numLinesToUse)
     }
 
     delayWritePosition = 0;
+    zeroWritesInARow = delayBufferLength;
+    silentSamplesTaken = 0;
     resetToneStage();
 }
 
@@ -225,10 +230,68 @@ void PingPongEngine::process (float* const* channels, int numChannels, int numSa
     if (numSamples <= 0 || delayBufferLength <= 0 || linesUsed < 1)
         return;
 
+    const auto silent = leadingSilence (channels, linesUsed, numSamples, delaySamples);
+
+    if (silent > 0)
+        passSilence (channels, linesUsed, silent, settings);
+
+    if (silent == numSamples)
+        return;
+
+    float* const rest[2] { channels[0] + silent, linesUsed >= 2 ? channels[1] + silent : nullptr };
+
     if (linesUsed >= 2)
-        RunPaths::process<2> (*this, channels, numSamples, settings, delaySamples);
+        RunPaths::process<2> (*this, rest, numSamples - silent, settings, delaySamples);
     else
-        RunPaths::process<1> (*this, channels, numSamples, settings, delaySamples);
+        RunPaths::process<1> (*this, rest, numSamples - silent, settings, delaySamples);
+}
+
+bool PingPongEngine::holdsNoSound() const noexcept
+{
+    const auto filterIsQuiet = [] (const ToneFilter& f) { return f.v1 == 0.0f && f.v2 == 0.0f; };
+
+    return delayBufferLength > 0 && zeroWritesInARow >= delayBufferLength
+            && filterIsQuiet (filters[0]) && filterIsQuiet (filters[1]);
+}
+
+//==============================================================================
+// The silent path. With nothing in the lines or the filters and nothing coming in, every output
+// and every line write is zero and the filters stay at rest, whatever the coefficients; what
+// still moves is the LFO's phase, the follower (falling towards zero) and the write position.
+// A delay under one sample skips the samples whose read meets the write, so it keeps the full path.
+
+int PingPongEngine::leadingSilence (float* const* channels, int numChannels, int numSamples, float delaySamples) const noexcept
+{
+    if (alwaysRunFullPath || ! (delaySamples >= 1.0f) || ! holdsNoSound() || ! std::isfinite (envelopeLevel))
+        return 0;
+
+    auto silent = numSamples;
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        silent = SilentStretch::firstSound (channels[channel], silent);
+
+    return silent;
+}
+
+void PingPongEngine::passSilence (float* const* channels, int numChannels, int numSamples, const BlockSettings& settings) noexcept
+{
+    for (int channel = 0; channel < numChannels; ++channel)
+        std::fill_n (channels[channel], numSamples, 0.0f);
+
+    // All but the last sample in closed form; the last as the sample-by-sample path takes it, so
+    // that the centre and the coefficients are left as every sample would leave them.
+    envelopeLevel = SilentStretch::levelAfter (envelopeLevel, fallCoefficient, numSamples - 1);
+    lfoPhase = SilentStretch::phaseAfter (lfoPhase, inverseSampleRate * settings.frequency, numSamples - 1);
+    advanceModulation (0.0f, settings.lfo, settings.frequency);
+
+    delayWritePosition = (int) (((std::int64_t) delayWritePosition + numSamples) % delayBufferLength);
+    noteLineWrites (false, numSamples);
+    silentSamplesTaken += numSamples;
+}
+
+void PingPongEngine::noteLineWrites (bool anySound, int count) noexcept
+{
+    zeroWritesInARow = anySound ? 0 : (int) std::min ((std::int64_t) delayBufferLength, (std::int64_t) zeroWritesInARow + count);
 }
 
 void PingPongEngine::useInstructionSet (InstructionSet set) noexcept
@@ -299,8 +362,19 @@ void PingPongEngine::processSamples (float* const* buffer, int start, int count,
 
             // Each line takes its own dry input and the other side's tone: the ping-pong. A mono
             // line feeds back into itself.
+            auto anySound = false;
+
             for (int channel = 0; channel < numChannels; ++channel)
+            {
                 lines[channel][w] = finiteOrSilence (tone[numChannels - 1 - channel] * settings.feedback + dry[channel]);
+                anySound = anySound || isSound (lines[channel][w]);
+            }
+
+            noteLineWrites (anySound, 1);
+        }
+        else
+        {
+            noteLineWrites (true, 1);   // the slot keeps what it held, which may be sound
         }
 
         w = nextPosition (w, length);
@@ -554,6 +628,7 @@ TREVASK_ALWAYS_INLINE void PingPongEngine::writeRun (const SampleRun& run, float
     const auto length = delayBufferLength;
     const auto firstWrite = delayWritePosition;
     const auto beforeWrap = std::min (run.count, length - firstWrite);
+    auto soundWritten = false;
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
@@ -573,7 +648,14 @@ TREVASK_ALWAYS_INLINE void PingPongEngine::writeRun (const SampleRun& run, float
 
         for (int j = beforeWrap; j < run.count; ++j)
             line[j - beforeWrap] = finiteOrSilence (crossedTone[j] * feedback + dry[j]);
+
+        // Read back from the first-level cache, and only until the first sound, which while
+        // anything plays is the first sample.
+        soundWritten = soundWritten || SilentStretch::firstSound (line + firstWrite, beforeWrap) < beforeWrap
+                                    || SilentStretch::firstSound (line, run.count - beforeWrap) < run.count - beforeWrap;
     }
+
+    noteLineWrites (soundWritten, run.count);
 
     const auto w = firstWrite + run.count;
     delayWritePosition = w >= length ? w - length : w;

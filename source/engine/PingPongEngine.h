@@ -4,6 +4,7 @@
 #include "ToneFilter.h"
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 /** The values one block runs with, read once from the host's parameters. */
@@ -35,7 +36,10 @@ public:
     /** The delay in samples for a time in seconds, kept inside the line. */
     float delaySamplesFor (float delaySeconds) const noexcept;
 
-    /** Processes numSamples in place on the first min (numChannels, lines) channels. */
+    /** Processes numSamples in place on the first min (numChannels, lines) channels. Once the
+        lines and the filters hold nothing, silent input takes a path that only moves the LFO,
+        the follower and the write position on, to exactly where every sample would have taken
+        them, and writes silence; the first sound takes the full path again at its own sample. */
     void process (float* const* channels, int numChannels, int numSamples, const BlockSettings& settings,
                   float delaySamples) noexcept;
 
@@ -48,6 +52,9 @@ public:
     /** Runs the code built for set, or for the widest set this processor runs if set is wider;
         every set gives the same output bit for bit. The widest is the default. */
     void useInstructionSet (InstructionSet set) noexcept;
+
+    /** True when the lines and the filters hold nothing, so that silent input gives silent output. */
+    bool holdsNoSound() const noexcept;
 
     bool isPrepared() const noexcept   { return delayBufferLength > 0; }
     int getNumLines() const noexcept   { return numLines; }
@@ -62,6 +69,11 @@ public:
     float inverseSampleRate = 0.0f;
     float envelopeLevel = 0.0f;
 
+    // For the tests and benchmarks that hold the silent path against the full one: the full path
+    // for every block, and how many samples the silent path has taken since prepare.
+    bool alwaysRunFullPath = false;
+    std::int64_t silentSamplesTaken = 0;
+
 private:
     struct SampleRun;
     struct Follower;
@@ -70,6 +82,9 @@ private:
     void resetToneStage() noexcept;
     float envelopeCoefficient (float timeSeconds) const noexcept;
     inline void advanceModulation (float leftWet, float lfo, float frequency) noexcept;
+    int leadingSilence (float* const* channels, int numChannels, int numSamples, float delaySamples) const noexcept;
+    void passSilence (float* const* channels, int numChannels, int numSamples, const BlockSettings& settings) noexcept;
+    void noteLineWrites (bool anySound, int count) noexcept;
 
     template <int numChannels>
     void processSamples (float* const* io, int start, int count, const BlockSettings& settings, float delaySamples) noexcept;
@@ -97,4 +112,8 @@ private:
 
     double preparedSampleRate = 0.0, radiansPerHertz = 0.0;
     float riseCoefficient = 0.0f, fallCoefficient = 0.0f;
+
+    // How many of the latest writes, at consecutive positions, put nothing but zeros into every
+    // line, up to the line's length: at the length, every slot holds zero.
+    int zeroWritesInARow = 0;
 };

@@ -1,7 +1,6 @@
 #include "FactoryPresetFiles.h"
 
-#include "KnobRanges.h"
-#include "ParameterTable.h"
+#include "KnobTable.h"
 #include "PresetFileParts.h"
 
 namespace FactoryPresetFiles
@@ -16,9 +15,9 @@ namespace
 
     /** The value the window's knob takes for a stored one: juce::Slider snaps it to the knob's
         range and step in double precision, as here, and the parameter gets it as a float. */
-    float knobValue (const KnobRange& knob, float stored)
+    float knobValue (const KnobRow& knob, float stored)
     {
-        return (float) juce::NormalisableRange<double> (knob.minimum, knob.maximum, knob.interval).snapToLegalValue ((double) stored);
+        return (float) juce::NormalisableRange<double> (knob.minimum, knob.maximum(), knob.interval).snapToLegalValue ((double) stored);
     }
 
     float normalised (const ParameterRow& row, float value)
@@ -95,10 +94,10 @@ std::vector<std::pair<juce::String, float>> normalisedValuesOf (const FactoryPre
     std::vector<std::pair<juce::String, float>> values;
     const auto stored = knobValuesOf (preset);
 
-    for (size_t i = 0; i < knobRanges.size(); ++i)
+    for (size_t i = 0; i < knobTable.size(); ++i)
     {
-        const auto& row = *findParameterRow (knobRanges[i].parameterId);
-        values.emplace_back (row.name, normalised (row, knobValue (knobRanges[i], stored[i])));
+        const auto& row = knobTable[i].parameter();
+        values.emplace_back (row.name, normalised (row, knobValue (knobTable[i], stored[i])));
     }
 
     const auto& presetsRow = *findParameterRow (ParameterIDs::presets);
