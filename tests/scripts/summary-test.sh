@@ -30,40 +30,42 @@ CASES=(
     "fails a case|3|1|exit 1|2 passed, 1 failed"
 )
 
+# The closing line after running the command with the counting loaded, as in ./test.sh.
+closing_line() {
+    (
+        RESULTS_DIR="${WORK}"
+        source "${ROOT_DIR}/scripts/test-results.sh"
+        "$@" > /dev/null 2>&1
+        STAGE_TIMES=("check 0 s")
+        print_summary | tail -n 1
+    )
+}
+
+# A stage of one suite, failed as ./test.sh fails it.
+stage_of_one_suite() {
+    local failed_before=${TOTAL_FAILED}
+    run_suite check "$1" || stage_failed check "${failed_before}"
+}
+
 failures=0
+expect_line() {
+    local what="$1" line="$2" expected="$3"
+    if [ "${line}" = "${expected}" ]; then
+        echo "ok: ${what} ends with '${line}'"
+    else
+        echo "FAILED: ${what} ends with '${line}', expected '${expected}'"
+        failures=$(( failures + 1 ))
+    fi
+}
+
 for entry in "${CASES[@]}"; do
     IFS='|' read -r name tests failed ending expected <<< "${entry}"
     suite="${WORK}/suite-$(echo "${name}" | tr -c 'a-z\n' '-')"
     make_suite "${suite}" "${tests}" "${failed}" "${ending}"
-    line=$(
-        RESULTS_DIR="${WORK}"
-        source "${ROOT_DIR}/scripts/test-results.sh"
-        failed_before=${TOTAL_FAILED}
-        run_suite check "${suite}" > /dev/null 2>&1 || stage_failed check "${failed_before}" > /dev/null
-        STAGE_TIMES=("check 0 s")
-        print_summary | tail -n 1
-    )
-    if [ "${line}" = "${expected}" ]; then
-        echo "ok: a suite that ${name} ends with '${line}'"
-    else
-        echo "FAILED: a suite that ${name} ends with '${line}', expected '${expected}'"
-        failures=$(( failures + 1 ))
-    fi
+    expect_line "a suite that ${name}" "$(closing_line stage_of_one_suite "${suite}")" "${expected}"
 done
 
 # A stage that fails outside its suites (a build) counts too.
-line=$(
-    RESULTS_DIR="${WORK}"
-    source "${ROOT_DIR}/scripts/test-results.sh"
-    stage_failed build 0 > /dev/null
-    STAGE_TIMES=("build 0 s")
-    print_summary | tail -n 1
-)
-if [ "${line}" = "0 passed, 1 failed" ]; then
-    echo "ok: a stage whose build failed ends with '${line}'"
-else
-    echo "FAILED: a stage whose build failed ends with '${line}'"
-    failures=$(( failures + 1 ))
-fi
+expect_line "a stage whose build failed" "$(closing_line stage_failed build 0)" "0 passed, 1 failed"
 
 [ "${failures}" -eq 0 ]
