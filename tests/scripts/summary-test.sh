@@ -41,10 +41,13 @@ closing_line() {
     )
 }
 
-# A stage of one suite, failed as ./test.sh fails it.
-stage_of_one_suite() {
-    local failed_before=${TOTAL_FAILED}
-    run_suite check "$1" || stage_failed check "${failed_before}"
+# A stage of the suites given, failed as ./test.sh fails it.
+stage_of_suites() {
+    local failed_before=${TOTAL_FAILED} status=0 suite
+    for suite in "$@"; do
+        run_suite check "${suite}" || status=1
+    done
+    [ "${status}" -eq 0 ] || stage_failed check "${failed_before}"
 }
 
 failures=0
@@ -62,8 +65,13 @@ for entry in "${CASES[@]}"; do
     IFS='|' read -r name tests failed ending expected <<< "${entry}"
     suite="${WORK}/suite-$(echo "${name}" | tr -c 'a-z\n' '-')"
     make_suite "${suite}" "${tests}" "${failed}" "${ending}"
-    expect_line "a suite that ${name}" "$(closing_line stage_of_one_suite "${suite}")" "${expected}"
+    expect_line "a suite that ${name}" "$(closing_line stage_of_suites "${suite}")" "${expected}"
 done
+
+# In a stage whose other suite failed a case, the suite that aborted still counts on its own.
+expect_line "a stage where one suite fails a case and another aborts" \
+    "$(closing_line stage_of_suites "${WORK}/suite-fails-a-case" "${WORK}/suite-aborts-after-a-clean-report")" \
+    "5 passed, 2 failed"
 
 # A stage that fails outside its suites (a build) counts too.
 expect_line "a stage whose build failed" "$(closing_line stage_failed build 0)" "0 passed, 1 failed"
