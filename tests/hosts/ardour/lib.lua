@@ -34,7 +34,7 @@ function lib.plugin_type(format)
     return t
 end
 
-function lib.spec(id)
+function lib.parameter(id)
     for _, p in ipairs(lib.PARAMETERS) do
         if p.id == id then return p end
     end
@@ -83,13 +83,13 @@ end
 
 -- Real value -> the control's own units (normalised for VST3, real for LV2).
 function lib.to_control(ac, id, real)
-    local spec = lib.spec(id)
+    local parameter = lib.parameter(id)
     local d = ac:desc()
-    return d.lower + (real - spec.min) / (spec.max - spec.min) * (d.upper - d.lower)
+    return d.lower + (real - parameter.min) / (parameter.max - parameter.min) * (d.upper - d.lower)
 end
 
 function lib.set(proc, id, real)
-    local ac = lib.control(proc, lib.spec(id).label)
+    local ac = lib.control(proc, lib.parameter(id).label)
     ac:set_value(lib.to_control(ac, id, real), PBD.GroupControlDisposition.NoGroup)
 end
 
