@@ -18,18 +18,37 @@ inline bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float
     return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
 }
 
-/** The whole of a WAV file, or an empty buffer if it cannot be read. */
-inline juce::AudioBuffer<float> readWav (const juce::File& file)
+/** A WAV file's samples and sample rate; no samples and a rate of 0 if it cannot be read. */
+struct WavContents
 {
+    juce::AudioBuffer<float> samples;
+    double sampleRate = 0.0;
+};
+
+inline WavContents readWavContents (const juce::File& file)
+{
+    WavContents contents;
+    auto stream = file.createInputStream();
+
+    // The framework's reader takes a missing stream for a stream.
+    if (stream == nullptr)
+        return contents;
+
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    juce::AudioBuffer<float> buffer;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
 
     if (reader != nullptr)
     {
-        buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+        contents.sampleRate = reader->sampleRate;
+        contents.samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&contents.samples, 0, contents.samples.getNumSamples(), 0, true, true);
     }
 
-    return buffer;
+    return contents;
+}
+
+/** The whole of a WAV file, or an empty buffer if it cannot be read. */
+inline juce::AudioBuffer<float> readWav (const juce::File& file)
+{
+    return readWavContents (file).samples;
 }

@@ -22,26 +22,14 @@ namespace
     }
 
     /** A WAV file's samples and rate, or nothing if it cannot be read. */
-    struct WavData
+    std::optional<WavContents> readWavData (const juce::String& path)
     {
-        juce::AudioBuffer<float> samples;
-        double sampleRate = 0.0;
-    };
+        auto contents = readWavContents (juce::File::getCurrentWorkingDirectory().getChildFile (path));
 
-    std::optional<WavData> readWavData (const juce::String& path)
-    {
-        const juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (path));
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-
-        if (reader == nullptr)
+        if (contents.sampleRate <= 0.0)
             return std::nullopt;
 
-        WavData data;
-        data.sampleRate = reader->sampleRate;
-        data.samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&data.samples, 0, data.samples.getNumSamples(), 0, true, true);
-        return data;
+        return contents;
     }
 
     std::optional<double> parseNumber (const juce::String& text)
