@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -334,6 +336,15 @@ TEST (HostedVST3, ReportsIdentityAndParameters)
     EXPECT_EQ (plugin->getPluginDescription().version, "1.0.0");   // LV2 hosts do not report one
     EXPECT_EQ (plugin->getPluginDescription().category, "Fx|Delay");   // hosts that sort by sub-category list it under delays
     EXPECT_TRUE (plugin->hasEditor());
+
+    // Hosts list every parameter a VST3 exposes, and hosts built on the framework visit each one's
+    // change flag on every block: the nine and nothing else, no MIDI-controller stand-ins.
+    juce::StringArray namesTheHostSees;
+
+    for (auto* parameter : plugin->getParameters())
+        namesTheHostSees.add (parameter->getName (100));
+
+    EXPECT_EQ (namesTheHostSees.joinIntoString (", "), parameterNames.joinIntoString (", "));
 }
 
 TEST (HostedVST3, ProcessesLikeTheProcessorDrivenDirectlyInStereoAndMono)
@@ -388,6 +399,31 @@ TEST (HostedVST3, SwitchesSetBeforeTheFirstBlockSurviveASave)
     EXPECT_NEAR (normalisedValue (*third, "Presets"), 0.0f, 1.0e-6f);
     EXPECT_NEAR (normalisedValue (*third, "Bypass"), 1.0f, 1.0e-6f);
     first->releaseResources();
+}
+
+TEST (HostedVST3, NotesPassThroughTheWrapperUnchanged)
+{
+    juce::VST3PluginFormat format;
+    auto plugin = loadPlugin (format, TREVASK_VST3_BUNDLE);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 64);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 3);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 60, (juce::uint8) 0), 40);
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    plugin->processBlock (buffer, midi);
+
+    std::vector<std::pair<int, juce::String>> events;
+
+    for (const auto metadata : midi)
+        events.emplace_back (metadata.samplePosition, metadata.getMessage().getDescription());
+
+    const std::vector<std::pair<int, juce::String>> expected { { 3, "Note on C3 Velocity 100 Channel 1" },
+                                                              { 40, "Note off C3 Velocity 0 Channel 1" } };
+    EXPECT_EQ (events, expected);
+    plugin->releaseResources();
 }
 
 TEST (HostedVST3, OneBypassAndItIsTheHostsBypassButton)
