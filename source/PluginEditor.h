@@ -11,6 +11,7 @@
 #include "KnobTable.h"
 #include "PictureButton.h"
 #include "PluginProcessor.h"
+#include "ScaledEditorBacking.h"
 #include "WindowZoom.h"
 
 /** The 640 × 480 bitmap window: six film-strip knobs, the preset selector with its arrows, the bypass
@@ -141,6 +142,9 @@ private:
     // Names a control and its value on hover; a desktop window, not a child of the layout, there
     // only while the pointer is over the window.
     HoverTooltips tooltips { *this, 700 };
+
+    // Spares a host's wrapper from filling its background under the window while it is scaled.
+    ScaledEditorBacking scaledBacking { *this };
 
     // Keep the switch pictures and the preset box in step when the host or a restored state
     // changes "bypass", "sync" or "presets". Declared last: they call back into the children,
