@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The CPU an open, animating editor costs its host: the process CPU time (user + system, every
-# thread) of a host holding only the editor, under Xvfb, over the last 10 s of a 12 s run, from 2 s after the window
-# opened, as the host measures itself. Start-up (loading, the animation's decoding, the first paint)
-# stays out: it varies from run to run by more than the animation costs. Host scales 1 and 2 are
-# what a host reports through the editor's setScaleFactor.
+# thread) of a host holding only the editor, under Xvfb, over the last 10 s of a 12 s run, as the
+# host measures itself. Start-up (loading, the animation's decoding, the first paint) stays out: it
+# varies from run to run by more than the animation costs. Host scales 1 and 2 are what a host
+# reports through the editor's setScaleFactor.
 #
 # Then the same window as a DAW built on JUCE shows it: the built VST3 loaded through the
 # framework's hosting classes, processing quiet audio, its editor open, the host scale passed on as

@@ -1,7 +1,7 @@
 // TrevaskVst3EditorHost: loads the built VST3 through the framework's hosting classes, as a DAW built
 // on JUCE does, keeps it processing quiet audio on a thread of its own at the pace of a real-time
-// audio callback, and opens its editor in a window for a while, so the CPU the open window costs
-// such a host can be measured from outside.
+// audio callback, opens its editor in a window for a while, and prints the share of a core the
+// whole process took once settled (bench/host/EditorWindow.h).
 //
 //   TrevaskVst3EditorHost VST3_PATH SECONDS [HOST_SCALE]
 //

@@ -28,24 +28,26 @@ void ScaledEditorBacking::update()
 
     if (parent == nullptr || ! area.has_value())
     {
-        if (auto* oldParent = backing.getParentComponent())
-            oldParent->removeChildComponent (&backing);
-
+        takeAway();
         return;
     }
 
-    const auto placeInFront = parent->getIndexOfChildComponent (&window) + 1;
+    const auto inFrontOfWindow = [&] { return parent->getIndexOfChildComponent (&window) + 1; };
 
-    if (backing.getParentComponent() != parent || parent->getIndexOfChildComponent (&backing) != placeInFront)
+    if (backing.getParentComponent() != parent || parent->getIndexOfChildComponent (&backing) != inFrontOfWindow())
     {
-        if (auto* oldParent = backing.getParentComponent())
-            oldParent->removeChildComponent (&backing);
-
-        parent->addChildComponent (backing, parent->getIndexOfChildComponent (&window) + 1);
+        takeAway();
+        parent->addChildComponent (backing, inFrontOfWindow());
     }
 
     backing.setBounds (*area);
     backing.setVisible (true);
+}
+
+void ScaledEditorBacking::takeAway()
+{
+    if (auto* parent = backing.getParentComponent())
+        parent->removeChildComponent (&backing);
 }
 
 // Only where the scaled window lands on whole pixels of its parent, and of the screen beneath, does

@@ -32,6 +32,7 @@ private:
     void componentVisibilityChanged (juce::Component&) override           { update(); }
 
     void update();
+    void takeAway();
     std::optional<juce::Rectangle<int>> findAreaToCover() const;
 
     struct Backing  : public juce::Component

@@ -63,7 +63,6 @@ namespace
 
 TEST (ScaledEditorBacking, SparesTheParentsFillOnlyWhereTheWindowCoversWholePixelsAndChangesNoPixel)
 {
-
     struct Case { const char* name; juce::Rectangle<int> bounds; float scale; bool opaque; bool parentPaints; };
     const Case cases[]
     {
