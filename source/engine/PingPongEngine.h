@@ -59,6 +59,7 @@ public:
     bool isPrepared() const noexcept   { return delayBufferLength > 0; }
     int getNumLines() const noexcept   { return numLines; }
     float* const* getLines() noexcept  { return linePointers.data(); }
+    const float* const* getLines() const noexcept  { return linePointers.data(); }
 
     // The state, named as the processor shows it to its tests and tools.
     int delayBufferLength = 0;
