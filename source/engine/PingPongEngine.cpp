@@ -209,7 +209,7 @@ void PingPongEngine::prepare (double sampleRate, int numLinesToUse)
     }
 
     delayWritePosition = 0;
-    zeroWritesInARow = delayBufferLength;
+    zeroWritesInARow.fill (delayBufferLength);
     silentSamplesTaken = 0;
     resetToneStage();
 }
@@ -230,6 +230,7 @@ void PingPongEngine::process (float* const* channels, int numChannels, int numSa
     if (numSamples <= 0 || delayBufferLength <= 0 || linesUsed < 1)
         return;
 
+    noteLinesLeftOut (linesUsed);
     const auto silent = leadingSilence (channels, linesUsed, numSamples, delaySamples);
 
     if (silent > 0)
@@ -249,8 +250,9 @@ void PingPongEngine::process (float* const* channels, int numChannels, int numSa
 bool PingPongEngine::holdsNoSound() const noexcept
 {
     const auto filterIsQuiet = [] (const ToneFilter& f) { return f.v1 == 0.0f && f.v2 == 0.0f; };
+    const auto lineIsQuiet = [this] (int zeroWrites) { return zeroWrites >= delayBufferLength; };
 
-    return delayBufferLength > 0 && zeroWritesInARow >= delayBufferLength
+    return delayBufferLength > 0 && std::all_of (zeroWritesInARow.begin(), zeroWritesInARow.begin() + numLines, lineIsQuiet)
             && filterIsQuiet (filters[0]) && filterIsQuiet (filters[1]);
 }
 
@@ -285,13 +287,26 @@ void PingPongEngine::passSilence (float* const* channels, int numChannels, int n
     advanceModulation (0.0f, settings.lfo, settings.frequency);
 
     delayWritePosition = (int) (((std::int64_t) delayWritePosition + numSamples) % delayBufferLength);
-    noteLineWrites (false, numSamples);
+
+    for (int line = 0; line < numChannels; ++line)
+        noteLineWrites (line, false, numSamples);
+
     silentSamplesTaken += numSamples;
 }
 
-void PingPongEngine::noteLineWrites (bool anySound, int count) noexcept
+void PingPongEngine::noteLineWrites (int line, bool sound, int count) noexcept
 {
-    zeroWritesInARow = anySound ? 0 : (int) std::min ((std::int64_t) delayBufferLength, (std::int64_t) zeroWritesInARow + count);
+    auto& zeroWrites = zeroWritesInARow[(size_t) line];
+    zeroWrites = sound ? 0 : (int) std::min ((std::int64_t) delayBufferLength, (std::int64_t) zeroWrites + count);
+}
+
+void PingPongEngine::noteLinesLeftOut (int linesUsed) noexcept
+{
+    // A line the block leaves out keeps what it held while the write position moves on: a line
+    // of zeros stays one, but any other's zeros no longer reach up to the write position.
+    for (auto line = (size_t) linesUsed; line < (size_t) numLines; ++line)
+        if (zeroWritesInARow[line] < delayBufferLength)
+            zeroWritesInARow[line] = 0;
 }
 
 void PingPongEngine::useInstructionSet (InstructionSet set) noexcept
@@ -362,19 +377,17 @@ void PingPongEngine::processSamples (float* const* buffer, int start, int count,
 
             // Each line takes its own dry input and the other side's tone: the ping-pong. A mono
             // line feeds back into itself.
-            auto anySound = false;
-
             for (int channel = 0; channel < numChannels; ++channel)
             {
                 lines[channel][w] = finiteOrSilence (tone[numChannels - 1 - channel] * settings.feedback + dry[channel]);
-                anySound = anySound || isSound (lines[channel][w]);
+                noteLineWrites (channel, isSound (lines[channel][w]), 1);
             }
-
-            noteLineWrites (anySound, 1);
         }
         else
         {
-            noteLineWrites (true, 1);   // the slot keeps what it held, which may be sound
+            // The slot keeps what it held, which may be sound.
+            for (int channel = 0; channel < numChannels; ++channel)
+                noteLineWrites (channel, true, 1);
         }
 
         w = nextPosition (w, length);
@@ -628,7 +641,6 @@ TREVASK_ALWAYS_INLINE void PingPongEngine::writeRun (const SampleRun& run, float
     const auto length = delayBufferLength;
     const auto firstWrite = delayWritePosition;
     const auto beforeWrap = std::min (run.count, length - firstWrite);
-    auto soundWritten = false;
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
@@ -651,11 +663,10 @@ TREVASK_ALWAYS_INLINE void PingPongEngine::writeRun (const SampleRun& run, float
 
         // Read back from the first-level cache, and only until the first sound, which while
         // anything plays is the first sample.
-        soundWritten = soundWritten || SilentStretch::firstSound (line + firstWrite, beforeWrap) < beforeWrap
-                                    || SilentStretch::firstSound (line, run.count - beforeWrap) < run.count - beforeWrap;
+        const auto soundWritten = SilentStretch::firstSound (line + firstWrite, beforeWrap) < beforeWrap
+                                   || SilentStretch::firstSound (line, run.count - beforeWrap) < run.count - beforeWrap;
+        noteLineWrites (channel, soundWritten, run.count);
     }
-
-    noteLineWrites (soundWritten, run.count);
 
     const auto w = firstWrite + run.count;
     delayWritePosition = w >= length ? w - length : w;

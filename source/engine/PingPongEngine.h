@@ -85,7 +85,8 @@ private:
     inline void advanceModulation (float leftWet, float lfo, float frequency) noexcept;
     int leadingSilence (float* const* channels, int numChannels, int numSamples, float delaySamples) const noexcept;
     void passSilence (float* const* channels, int numChannels, int numSamples, const BlockSettings& settings) noexcept;
-    void noteLineWrites (bool anySound, int count) noexcept;
+    void noteLineWrites (int line, bool sound, int count) noexcept;
+    void noteLinesLeftOut (int linesUsed) noexcept;
 
     template <int numChannels>
     void processSamples (float* const* io, int start, int count, const BlockSettings& settings, float delaySamples) noexcept;
@@ -114,7 +115,7 @@ private:
     double preparedSampleRate = 0.0, radiansPerHertz = 0.0;
     float riseCoefficient = 0.0f, fallCoefficient = 0.0f;
 
-    // How many of the latest writes, at consecutive positions, put nothing but zeros into every
-    // line, up to the line's length: at the length, every slot holds zero.
-    int zeroWritesInARow = 0;
+    // For each line, how many of the latest writes, at consecutive positions up to the write
+    // position, put zero into it, up to the line's length: at the length, its every slot holds zero.
+    std::array<int, 2> zeroWritesInARow {};
 };
