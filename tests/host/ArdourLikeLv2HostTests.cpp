@@ -106,3 +106,44 @@ TEST (ArdourLikeLv2Host, PresetMenuListsTheFactoryPresetsAndLoadsSlapback)
     ASSERT_GE (echo, 0) << "LV2: no echo after loading Slapback";
     EXPECT_NEAR ((echo - clickSample) / sampleRate, 0.15, 0.001) << "LV2: first echo after loading Slapback";
 }
+
+// Ardour's preset menu with Sync and Bypass switched on: the preset sets its values and leaves
+// both switches on, as a pick in the window does, and the sound stays bypassed.
+TEST (ArdourLikeLv2Host, PresetMenuLeavesSyncAndBypassOn)
+{
+    ArdourLikeLv2Host host (lv2Bundle(), TREVASK_LV2_URI, sampleRate, blockSize);
+    ASSERT_EQ (host.getError(), "");
+
+    host.setParameter (property ("sync"), 1.0f);
+    host.setParameter (property ("bypass"), 1.0f);
+    juce::AudioBuffer<float> lead (2, blockSize);
+    lead.clear();
+    host.process (lead);
+
+    ASSERT_TRUE (host.applyPreset ("Slapback"));
+
+    juce::MemoryBlock saved;
+    saved.fromBase64Encoding (host.savedStateText (property ("StateString")));
+    const auto values = PresetFileParts::parameterValuesOf (saved);
+
+    const std::pair<const char*, double> expected[] { { "delay", 0.15 }, { "feedback", 0.1 }, { "presets", 3.0 },
+                                                      { "sync", 1.0 }, { "bypass", 1.0 } };
+
+    for (const auto& [id, value] : expected)
+    {
+        const auto found = values.find (id);
+        ASSERT_NE (found, values.end()) << "LV2: no " << id << " in the state saved after loading Slapback";
+        EXPECT_NEAR (found->second, value, 1.0e-6) << "LV2: " << id << " after loading Slapback over Sync and Bypass on";
+    }
+
+    // Bypassed, the click passes unchanged and nothing follows it.
+    const auto clickSample = 4800;
+    juce::AudioBuffer<float> buffer (2, (int) sampleRate);
+    buffer.clear();
+    buffer.setSample (0, clickSample, 1.0f);
+    buffer.setSample (1, clickSample, 1.0f);
+    host.process (buffer);
+
+    EXPECT_EQ (firstSampleAbove (buffer, 0, clickSample + 1, 1.0e-6f), -1) << "LV2: an echo after loading Slapback over Bypass on";
+    EXPECT_EQ (buffer.getSample (0, clickSample), 1.0f);
+}
