@@ -397,9 +397,17 @@ ardour_thread_with() {
                    END { if (hit) printf "%s", frames }' "$1"
 }
 
-# "#0 name <- #1 name <- ..." for the first COUNT frames of ardour_thread_with's output.
+# "#0 function <- #1 function <- ..." for the first COUNT frames of ardour_thread_with's output;
+# a frame without a function's name shows its library.
 ardour_frame_names() {
-    head -n "$2" <<< "$1" | sed -E 's/^(#[0-9]+) +(0x[0-9a-f]+ in )?([^ (]+).*/\1 \3/' | paste -s -d '|' | sed 's/|/ <- /g'
+    head -n "$2" <<< "$1" | awk '{
+        number = $1; rest = $0
+        sub(/^#[0-9]+ +(0x[0-9a-f]+ in )?/, "", rest)
+        library = "??"
+        if (index(rest, " at ")) { library = rest; sub(/^.* at /, "", library); sub(/^.*\//, "", library) }
+        name = rest; sub(/ at .*$/, "", name); sub(/ *\(.*$/, "", name)
+        printf "%s%s %s", (NR > 1 ? " <- " : ""), number, (name != "" ? name : library)
+    }'
 }
 
 # Ardour 7.3 takes a VST3 plug-in's process lock in VST3Plugin::load_preset and then hands the
@@ -413,7 +421,8 @@ ardour_own_preset_deadlock() {
     thread=$(ardour_thread_with "${backtrace}" "VST3Plugin::load_preset")
     [ -n "${thread}" ] || return
     grep -q 'restartComponent' <<< "${thread}" && grep -q 'setComponentState' <<< "${thread}" || return
-    head -n 3 <<< "${thread}" | grep -q -E 'lll_lock_wait|futex|pthread_mutex_lock|g_mutex_lock' || return
+    # Above restartComponent only the wait for the lock: GLib's mutex, the C library's futex call.
+    sed -n "1,/restartComponent/p" <<< "${thread}" | sed '$d' | grep -q -v -E 'syscall|futex|lll_lock|pthread_mutex_lock|g_mutex_lock|libglib-2\.0' && return
     ardour_frame_names "${thread}" "$(grep -n 'VST3Plugin::load_preset' <<< "${thread}" | head -n 1 | cut -d: -f1)"
 }
 
