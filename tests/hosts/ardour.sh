@@ -362,11 +362,28 @@ ARDOUR_PRESET="Slapback"
 ARDOUR_PRESET_VALUES=(balance=0.5 delay=0.15 feedback=0.1 lfo=0.8 frequency=2 mix=0.4 presets=3 sync=1 bypass=1)
 ARDOUR_PRESET_WAIT=60   # seconds a load may take before it counts as hung
 
+# The process, PID itself or one it started, whose program is NAME: the background job is a
+# subshell that runs ardour_env, and the tool is a process below it.
+ardour_process_running() {
+    local pid="$1" name="$2" child found
+    if [ "$(cat "/proc/${pid}/comm" 2>/dev/null)" = "${name}" ]; then
+        echo "${pid}"
+        return
+    fi
+    for child in $(pgrep -P "${pid}"); do
+        found=$(ardour_process_running "${child}" "${name}")
+        if [ -n "${found}" ]; then
+            echo "${found}"
+            return
+        fi
+    done
+}
+
 # Runs presets.lua, ardour_preset_run LOG BACKTRACE ARGUMENTS..., and waits for it. A load that
 # has not returned after ARDOUR_PRESET_WAIT seconds hangs: gdb writes every thread's backtrace
 # to BACKTRACE and the process is ended; the status is then 124, as timeout's.
 ardour_preset_run() {
-    local log="$1" backtrace="$2" pid waited=0 loading_since=""
+    local log="$1" backtrace="$2" pid tool waited=0 loading_since=""
     shift 2
     ardour_env ardour7-lua "${ARDOUR_SCRIPTS}/presets.lua" "${ARDOUR_SCRIPTS}" "$@" > "${log}" 2>&1 &
     pid=$!
@@ -376,13 +393,15 @@ ardour_preset_run() {
         if grep -q '^RESULT LOADING' "${log}" && ! grep -q '^RESULT LOADED' "${log}"; then
             loading_since=${loading_since:-${waited}}
             if [ $(( waited - loading_since )) -ge "${ARDOUR_PRESET_WAIT}" ]; then
-                gdb -batch -p "${pid}" -ex "thread apply all bt" > "${backtrace}" 2>&1
-                kill -KILL "${pid}"
+                tool=$(ardour_process_running "${pid}" luasession)
+                gdb -batch -p "${tool:-${pid}}" -ex "thread apply all bt" > "${backtrace}" 2>&1
+                kill -KILL "${tool:-${pid}}"
                 wait "${pid}" 2>/dev/null
                 return 124
             fi
         elif [ "${waited}" -ge 300 ]; then
-            kill -KILL "${pid}"
+            tool=$(ardour_process_running "${pid}" luasession)
+            kill -KILL "${tool:-${pid}}"
             wait "${pid}" 2>/dev/null
             return 124
         fi
