@@ -1,6 +1,7 @@
 // Makes the factory presets' files for the hosts' own preset menus from the table the window
 // uses: each preset is applied, as the window applies it, to the built VST3 loaded through the
-// framework's hosting, and what that plug-in then saves of the parameters the pick sets is written out.
+// framework's hosting, and what that plug-in then saves of the parameters the pick sets is
+// written out.
 //
 //   trevask-presets VST3_BUNDLE VST3_PRESET_DIR [LV2_BUNDLE LV2_URI]
 //
