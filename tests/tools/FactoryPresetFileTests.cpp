@@ -83,7 +83,7 @@ namespace
         HostedEditor editor = openHostedEditor (processor);
     };
 
-    /** The parameter IDs a saved block holds, in its order. */
+    /** The parameter IDs a saved block holds, in ID order. */
     juce::StringArray idsIn (const juce::MemoryBlock& block)
     {
         juce::StringArray ids;
