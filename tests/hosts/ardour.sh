@@ -10,8 +10,9 @@
 #   BypassPassesInputUnchanged  Ardour's bypass passes the input unchanged (VST3: through the plug-in's own "Bypass")
 #   AutomationMovesTheSound     a Mix automation lane changes the sound at its point, not before
 #   SettingsSurviveSaveAndReopen nine non-default values read back from a new process
-#   PresetMenuKeepsSyncAndBypass a factory preset loaded from the preset menu over Sync and Bypass
-#                               on sets its values and leaves both on (tests/hosts/ardour/presets.lua)
+#   PresetMenuKeepsSyncAndBypass the preset menu lists the six factory presets, and one loaded from
+#                               it over Sync and Bypass on sets its values and leaves both on
+#                               (tests/hosts/ardour/presets.lua)
 # Ardour's configuration and plug-in cache live in WORK_DIR; it sees exactly the built bundles.
 
 ARDOUR_CASES=(InsertedByName ExportMatchesRenderer SyncFollowsSessionTempo
@@ -361,6 +362,7 @@ ARDOUR_CASES+=(PresetMenuKeepsSyncAndBypass)
 ARDOUR_PRESET="Slapback"
 ARDOUR_PRESET_VALUES=(balance=0.5 delay=0.15 feedback=0.1 lfo=0.8 frequency=2 mix=0.4 presets=3 sync=1 bypass=1)
 ARDOUR_PRESET_WAIT=60   # seconds a load may take before it counts as hung
+ARDOUR_FACTORY_PRESETS="Big & Bouncy|Default|Hanging Left|Saucy Solo|Slapback|Wild & Wobbley"
 
 # The process, PID itself or one it started, whose program is NAME: the background job is a
 # subshell that runs ardour_env, and the tool is a process below it.
@@ -454,6 +456,12 @@ ardour_check_preset() {
     ardour_preset_run "${log}" "${backtrace}" "${format}" "${dir}/session" "${ARDOUR_PRESET}"
     status=$?
 
+    local listed
+    listed=$(ardour_fact "${log}" LISTED | sort | paste -s -d '|')
+    if [ "${listed}" != "${ARDOUR_FACTORY_PRESETS}" ]; then
+        record "${case}" "Ardour ${format}: the preset menu lists '${listed}' instead of '${ARDOUR_FACTORY_PRESETS}'; $(ardour_run_failure "${log}" "${status}")"
+        return
+    fi
     if [ "${status}" = 124 ] && [ -s "${backtrace}" ]; then
         local version frames
         version=$(ardour7-lua -V 2>/dev/null | sed -n 's/.*version \([0-9]*\.[0-9]*\).*/\1/p' | head -n 1)

@@ -3,7 +3,8 @@
 -- Makes a session with one stereo track and the plug-in on it, switches Sync and Bypass on (VST3:
 -- Ardour's own bypass, which drives the plug-in's "Bypass"; LV2: the plug-in's "Bypass", as the
 -- LV2 build leaves Ardour's bypass to the enable port), loads the preset the way the menu of the
--- plug-in's window does (Plugin::load_preset with the record Ardour lists under that label) and
+-- plug-in's window does (Plugin::load_preset with the record Ardour lists under that label, after
+-- every label Ardour lists) and
 -- prints every parameter, in its real units, before and after: a VST3's as its controls read
 -- them, an LV2's from the plug-in's own state (Ardour does not update LV2 controls from the
 -- plug-in). LOADING comes before the load and LOADED after it, so a load that never returns is
@@ -40,6 +41,10 @@ else
 end
 lib.settle()
 report("BEFORE", proc)
+
+for listed in plugin:get_info():get_presets(false):iter() do
+    lib.result("LISTED", listed.label)
+end
 
 local preset = plugin:preset_by_label(label)
 if preset == nil or not preset.valid then
