@@ -20,6 +20,34 @@ namespace
 
         return -1;
     }
+
+    /** Checks values in what the plug-in saves when the host saves the session. */
+    void expectSavedValues (ArdourLikeLv2Host& host, std::initializer_list<std::pair<const char*, double>> expected, const char* after)
+    {
+        juce::MemoryBlock saved;
+        saved.fromBase64Encoding (host.savedStateText (property ("StateString")));
+        const auto values = PresetFileParts::parameterValuesOf (saved);
+
+        for (const auto& [id, value] : expected)
+        {
+            const auto found = values.find (id);
+            ASSERT_NE (found, values.end()) << "LV2: no " << id << " in the state saved " << after;
+            EXPECT_NEAR (found->second, value, 1.0e-6) << "LV2: " << id << " " << after;
+        }
+    }
+
+    constexpr int clickSample = 4800;
+
+    /** A second of a click on both sides at clickSample, as the plug-in returns it. */
+    juce::AudioBuffer<float> clickThrough (ArdourLikeLv2Host& host)
+    {
+        juce::AudioBuffer<float> buffer (2, (int) sampleRate);
+        buffer.clear();
+        buffer.setSample (0, clickSample, 1.0f);
+        buffer.setSample (1, clickSample, 1.0f);
+        host.process (buffer);
+        return buffer;
+    }
 }
 
 // The tempo has to reach the plug-in as Ardour sends it on an audio track: on a port that is not
@@ -48,7 +76,6 @@ TEST (ArdourLikeLv2Host, SyncFollowsTheTempoSentOnceAndOnChange)
         host.process (lead);
 
         host.setTempo (c.tempoAtTheClick);
-        const auto clickSample = 4800;
         juce::AudioBuffer<float> buffer (2, (int) (1.5 * sampleRate));
         buffer.clear();
         buffer.setSample (0, clickSample, 1.0f);
@@ -77,32 +104,37 @@ TEST (ArdourLikeLv2Host, PresetMenuListsTheFactoryPresetsAndLoadsSlapback)
         << "LV2: the presets lilv finds for the plug-in";
 
     ASSERT_TRUE (host.applyPreset ("Slapback"));
-
-    juce::MemoryBlock saved;
-    saved.fromBase64Encoding (host.savedStateText (property ("StateString")));
-    const auto values = PresetFileParts::parameterValuesOf (saved);
-
-    const std::pair<const char*, double> slapback[] { { "balance", 0.5 }, { "delay", 0.15 }, { "feedback", 0.1 }, { "lfo", 0.8 },
-                                                      { "frequency", 2.0 }, { "mix", 0.4 }, { "presets", 3.0 },
-                                                      { "sync", 0.0 }, { "bypass", 0.0 } };
-
-    for (const auto& [id, expected] : slapback)
-    {
-        const auto found = values.find (id);
-        ASSERT_NE (found, values.end()) << "LV2: no " << id << " in the state saved after loading Slapback";
-        EXPECT_NEAR (found->second, expected, 1.0e-6) << "LV2: " << id << " after loading Slapback";
-    }
+    expectSavedValues (host, { { "balance", 0.5 }, { "delay", 0.15 }, { "feedback", 0.1 }, { "lfo", 0.8 }, { "frequency", 2.0 },
+                               { "mix", 0.4 }, { "presets", 3.0 }, { "sync", 0.0 }, { "bypass", 0.0 } },
+                       "after loading Slapback");
 
     // And it sounds like it: a click on both sides comes back 0.15 s later on the left, about
     // 4 dB down; the click itself passes at once, with the tone stage's short ring after it.
-    const auto clickSample = 4800;
-    juce::AudioBuffer<float> buffer (2, (int) sampleRate);
-    buffer.clear();
-    buffer.setSample (0, clickSample, 1.0f);
-    buffer.setSample (1, clickSample, 1.0f);
-    host.process (buffer);
-
+    const auto buffer = clickThrough (host);
     const auto echo = firstSampleAbove (buffer, 0, clickSample + (int) (0.05 * sampleRate), 0.1f);
     ASSERT_GE (echo, 0) << "LV2: no echo after loading Slapback";
     EXPECT_NEAR ((echo - clickSample) / sampleRate, 0.15, 0.001) << "LV2: first echo after loading Slapback";
+}
+
+// Ardour's preset menu with Sync and Bypass switched on: the preset sets its values and leaves
+// both switches on, as a pick in the window does, and the sound stays bypassed.
+TEST (ArdourLikeLv2Host, PresetMenuLeavesSyncAndBypassOn)
+{
+    ArdourLikeLv2Host host (lv2Bundle(), TREVASK_LV2_URI, sampleRate, blockSize);
+    ASSERT_EQ (host.getError(), "");
+
+    host.setParameter (property ("sync"), 1.0f);
+    host.setParameter (property ("bypass"), 1.0f);
+    juce::AudioBuffer<float> lead (2, blockSize);
+    lead.clear();
+    host.process (lead);
+
+    ASSERT_TRUE (host.applyPreset ("Slapback"));
+    expectSavedValues (host, { { "delay", 0.15 }, { "feedback", 0.1 }, { "presets", 3.0 }, { "sync", 1.0 }, { "bypass", 1.0 } },
+                       "after loading Slapback over Sync and Bypass on");
+
+    // Bypassed, the click passes unchanged and nothing follows it.
+    const auto buffer = clickThrough (host);
+    EXPECT_EQ (firstSampleAbove (buffer, 0, clickSample + 1, 1.0e-6f), -1) << "LV2: an echo after loading Slapback over Bypass on";
+    EXPECT_EQ (buffer.getSample (0, clickSample), 1.0f);
 }

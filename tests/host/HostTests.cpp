@@ -783,10 +783,12 @@ namespace
         bool loaded = false;
     };
 
-    void expectFactoryValues (const std::map<juce::String, double>& values, const ExpectedFactoryPreset& preset, const juce::String& where)
+    /** The values a preset sets, and the switches as they were before it was loaded. */
+    void expectFactoryValues (const std::map<juce::String, double>& values, const ExpectedFactoryPreset& preset,
+                              double switchesBefore, const juce::String& where)
     {
         const char* knobIds[] { "balance", "delay", "feedback", "lfo", "frequency", "mix" };
-        const std::pair<const char*, double> switches[] { { "presets", (double) preset.id }, { "sync", 0.0 }, { "bypass", 0.0 } };
+        const std::pair<const char*, double> switches[] { { "presets", (double) preset.id }, { "sync", switchesBefore }, { "bypass", switchesBefore } };
 
         for (size_t i = 0; i < std::size (knobIds); ++i)
         {
@@ -805,29 +807,41 @@ namespace
 }
 
 // A VST3 host's preset browser loads a .vstpreset from the standard folder into the plug-in: each
-// factory preset's file, loaded so into the built bundle over other settings, sets that preset.
+// factory preset's file, loaded so into the built bundle over other settings, sets that preset
+// and, as a pick in the window does, leaves Sync and the host's Bypass as they were, on or off.
 TEST (HostedVST3, FactoryPresetFilesSetTheirPresetsValues)
 {
     juce::VST3PluginFormat format;
 
     for (const auto& preset : expectedFactoryPresets)
     {
-        const juce::String where = juce::String ("VST3, ") + preset.name + ".vstpreset";
-        const auto file = juce::File (TREVASK_VST3_PRESET_DIR).getChildFile (juce::String (preset.name) + ".vstpreset");
-        juce::MemoryBlock bytes;
-        ASSERT_TRUE (file.loadFileAsData (bytes)) << where << ": cannot read " << file.getFullPathName();
+        for (const auto switches : { 1.0f, 0.0f })
+        {
+            const juce::String where = juce::String ("VST3, ") + preset.name + ".vstpreset over Sync and Bypass "
+                                     + (switches > 0.5f ? "on" : "off");
+            const auto file = juce::File (TREVASK_VST3_PRESET_DIR).getChildFile (juce::String (preset.name) + ".vstpreset");
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (file.loadFileAsData (bytes)) << where << ": cannot read " << file.getFullPathName();
 
-        auto plugin = loadPlugin (format, TREVASK_VST3_BUNDLE);
-        ASSERT_NE (plugin, nullptr);
-        setNormalised (*plugin, "Delay", 0.9f);
-        setNormalised (*plugin, "Balance", 0.3f);
-        setNormalised (*plugin, "Sync", 1.0f);
+            auto plugin = loadPlugin (format, TREVASK_VST3_BUNDLE);
+            ASSERT_NE (plugin, nullptr);
+            setNormalised (*plugin, "Delay", 0.9f);
+            setNormalised (*plugin, "Balance", 0.3f);
+            setNormalised (*plugin, "Sync", switches);
+            setNormalised (*plugin, "Bypass", switches);
+            plugin->prepareToPlay (48000.0, 256);
+            processSilence (*plugin, 1);   // the values reach the plug-in with a block, as in a running host
 
-        PresetLoader loader (bytes);
-        plugin->getExtensions (loader);
-        ASSERT_TRUE (loader.loaded) << where << ": the host did not take the file";
+            PresetLoader loader (bytes);
+            plugin->getExtensions (loader);
+            ASSERT_TRUE (loader.loaded) << where << ": the host did not take the file";
+            processSilence (*plugin, 1);
 
-        expectFactoryValues (PresetFileParts::parameterValuesOf (pluginBlockOfHostedVst3 (*plugin)), preset, where);
+            expectFactoryValues (PresetFileParts::parameterValuesOf (pluginBlockOfHostedVst3 (*plugin)), preset, switches, where);
+            EXPECT_EQ (normalisedValue (*plugin, "Sync"), switches) << where << ": as the host shows it";
+            EXPECT_EQ (normalisedValue (*plugin, "Bypass"), switches) << where << ": as the host shows it";
+            plugin->releaseResources();
+        }
     }
 }
 

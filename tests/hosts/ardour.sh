@@ -10,6 +10,9 @@
 #   BypassPassesInputUnchanged  Ardour's bypass passes the input unchanged (VST3: through the plug-in's own "Bypass")
 #   AutomationMovesTheSound     a Mix automation lane changes the sound at its point, not before
 #   SettingsSurviveSaveAndReopen nine non-default values read back from a new process
+#   PresetMenuKeepsSyncAndBypass the preset menu lists the six factory presets, and one loaded from
+#                               it over Sync and Bypass on sets its values and leaves both on
+#                               (tests/hosts/ardour/presets.lua)
 # Ardour's configuration and plug-in cache live in WORK_DIR; it sees exactly the built bundles.
 
 ARDOUR_CASES=(InsertedByName ExportMatchesRenderer SyncFollowsSessionTempo
@@ -350,5 +353,148 @@ check_ardour() {
 
     for format in VST3 LV2; do
         ardour_check_format "${format}"
+        ardour_check_preset "${format}"
     done
+}
+
+# A factory preset from the preset menu of the plug-in's window, over Sync and Bypass switched on.
+ARDOUR_CASES+=(PresetMenuKeepsSyncAndBypass)
+ARDOUR_PRESET="Slapback"
+ARDOUR_PRESET_VALUES=(balance=0.5 delay=0.15 feedback=0.1 lfo=0.8 frequency=2 mix=0.4 presets=3 sync=1 bypass=1)
+ARDOUR_PRESET_WAIT=60   # seconds a load may take before it counts as hung
+ARDOUR_FACTORY_PRESETS="Big & Bouncy|Default|Hanging Left|Saucy Solo|Slapback|Wild & Wobbley"
+
+# The process, PID itself or one it started, whose program is NAME: the background job is a
+# subshell that runs ardour_env, and the tool is a process below it.
+ardour_process_running() {
+    local pid="$1" name="$2" child found
+    if [ "$(cat "/proc/${pid}/comm" 2>/dev/null)" = "${name}" ]; then
+        echo "${pid}"
+        return
+    fi
+    for child in $(pgrep -P "${pid}"); do
+        found=$(ardour_process_running "${child}" "${name}")
+        if [ -n "${found}" ]; then
+            echo "${found}"
+            return
+        fi
+    done
+}
+
+# Runs presets.lua, ardour_preset_run LOG BACKTRACE ARGUMENTS..., and waits for it. A load that
+# has not returned after ARDOUR_PRESET_WAIT seconds hangs: gdb writes every thread's backtrace
+# to BACKTRACE and the process is ended; the status is then 124, as timeout's.
+ardour_preset_run() {
+    local log="$1" backtrace="$2" pid tool waited=0 loading_since=""
+    shift 2
+    ardour_env ardour7-lua "${ARDOUR_SCRIPTS}/presets.lua" "${ARDOUR_SCRIPTS}" "$@" > "${log}" 2>&1 &
+    pid=$!
+    while kill -0 "${pid}" 2>/dev/null; do
+        sleep 1
+        waited=$(( waited + 1 ))
+        if grep -q '^RESULT LOADING' "${log}" && ! grep -q '^RESULT LOADED' "${log}"; then
+            loading_since=${loading_since:-${waited}}
+            if [ $(( waited - loading_since )) -ge "${ARDOUR_PRESET_WAIT}" ]; then
+                tool=$(ardour_process_running "${pid}" luasession)
+                gdb -batch -p "${tool:-${pid}}" -ex "thread apply all bt" > "${backtrace}" 2>&1
+                kill -KILL "${tool:-${pid}}"
+                wait "${pid}" 2>/dev/null
+                return 124
+            fi
+        elif [ "${waited}" -ge 300 ]; then
+            tool=$(ardour_process_running "${pid}" luasession)
+            kill -KILL "${tool:-${pid}}"
+            wait "${pid}" 2>/dev/null
+            return 124
+        fi
+    done
+    wait "${pid}"
+}
+
+# The frames of the backtrace's thread that shows FRAME, one a line as gdb numbers them.
+ardour_thread_with() {
+    awk -v f="$2" '/^Thread / { if (hit) exit; frames = "" }
+                   /^#/ { frames = frames $0 "\n"; if (index($0, f)) hit = 1 }
+                   END { if (hit) printf "%s", frames }' "$1"
+}
+
+# "#0 function <- #1 function <- ..." for the first COUNT frames of ardour_thread_with's output;
+# a frame without a function's name shows its library.
+ardour_frame_names() {
+    head -n "$2" <<< "$1" | awk '{
+        number = $1; rest = $0
+        sub(/^#[0-9]+ +(0x[0-9a-f]+ in )?/, "", rest)
+        library = "??"
+        if (index(rest, " at ")) { library = rest; sub(/^.* at /, "", library); sub(/^.*\//, "", library) }
+        name = rest; sub(/ at .*$/, "", name); sub(/ *\(.*$/, "", name)
+        printf "%s%s %s", (NR > 1 ? " <- " : ""), number, (name != "" ? name : library)
+    }'
+}
+
+# Ardour 7.3 takes a VST3 plug-in's process lock in VST3Plugin::load_preset and then hands the
+# preset to the plug-in, whose controller may answer setComponentState with restartComponent
+# (kParamValuesChanged), as the framework's VST3 wrapper does; VST3PI::restartComponent takes the
+# same lock again on the same thread and waits for ever. Ardour 7.4 leaves the lock alone while a
+# state loads (its change 3c57085, "VST3: fix deadlock when loading a preset in some plugins").
+# Prints that thread's frames when BACKTRACE shows exactly this, and nothing otherwise.
+ardour_own_preset_deadlock() {
+    local backtrace="$1" thread
+    thread=$(ardour_thread_with "${backtrace}" "VST3Plugin::load_preset")
+    [ -n "${thread}" ] || return
+    grep -q 'restartComponent' <<< "${thread}" && grep -q 'setComponentState' <<< "${thread}" || return
+    # Above restartComponent only the wait for the lock: GLib's mutex, the C library's futex call.
+    sed -n "1,/restartComponent/p" <<< "${thread}" | sed '$d' | grep -q -v -E 'syscall|futex|lll_lock|pthread_mutex_lock|g_mutex_lock|libglib-2\.0' && return
+    ardour_frame_names "${thread}" "$(grep -n 'VST3Plugin::load_preset' <<< "${thread}" | head -n 1 | cut -d: -f1)"
+}
+
+ardour_check_preset() {
+    local format="$1" case="Ardour_${format}_PresetMenuKeepsSyncAndBypass"
+    local dir="${WORK_DIR}/preset-${format,,}" status problems="" entry id expected got
+    local log="${dir}/presets.log" backtrace="${dir}/hang-backtrace.txt"
+    mkdir -p "${dir}" "${ARDOUR_HOME}/.vst3/presets/Nolvane/Trevask Ping Pong"
+    cp "$(dirname "${VST3_BUNDLE}")/presets/"*.vstpreset "${ARDOUR_HOME}/.vst3/presets/Nolvane/Trevask Ping Pong/"
+    ardour_preset_run "${log}" "${backtrace}" "${format}" "${dir}/session" "${ARDOUR_PRESET}"
+    status=$?
+
+    local listed
+    listed=$(ardour_fact "${log}" LISTED | sort | paste -s -d '|')
+    if [ "${listed}" != "${ARDOUR_FACTORY_PRESETS}" ]; then
+        record "${case}" "Ardour ${format}: the preset menu lists '${listed}' instead of '${ARDOUR_FACTORY_PRESETS}'; $(ardour_run_failure "${log}" "${status}")"
+        return
+    fi
+    if [ "${status}" = 124 ] && [ -s "${backtrace}" ]; then
+        local version frames
+        version=$(ardour7-lua -V 2>/dev/null | sed -n 's/.*version \([0-9]*\.[0-9]*\).*/\1/p' | head -n 1)
+        frames=$(ardour_own_preset_deadlock "${backtrace}")
+        if [ -n "${frames}" ] && awk -v v="${version}" 'BEGIN { split(v, p, "."); exit !(p[1] < 7 || (p[1] == 7 && p[2] < 4)) }'; then
+            skip "${case}" "Ardour ${format}: Ardour ${version} deadlocks on its own lock while loading the preset (fixed in Ardour 7.4); backtrace in ${backtrace}: ${frames}"
+        else
+            record "${case}" "Ardour ${format}: loading ${ARDOUR_PRESET} did not return within ${ARDOUR_PRESET_WAIT} s; every thread's backtrace in ${backtrace}: $(ardour_frame_names "$(ardour_thread_with "${backtrace}" "load_preset")" 12)"
+        fi
+        return
+    fi
+    if ! grep -q '^RESULT DONE' "${log}"; then
+        record "${case}" "Ardour ${format}: $(ardour_run_failure "${log}" "${status}")"
+        return
+    fi
+
+    [ "$(ardour_fact "${log}" LOADED | awk '{print $1}')" = 1 ] \
+        || problems+="Ardour reports the preset not loaded ('$(ardour_fact "${log}" LOADED)'); "
+    for entry in sync=1 bypass=1; do
+        got=$(ardour_fact "${log}" BEFORE "${entry%%=*}")
+        ardour_near "${got:-x}" "${entry#*=}" 1e-4 || problems+="${entry%%=*} read '${got}' before the preset, not ${entry#*=}; "
+    done
+    for entry in "${ARDOUR_PRESET_VALUES[@]}"; do
+        id="${entry%%=*}"
+        expected="${entry#*=}"
+        got=$(ardour_fact "${log}" AFTER "${id}")
+        ardour_near "${got:-x}" "${expected}" 1e-4 \
+            || problems+="${id} reads '${got}' after loading ${ARDOUR_PRESET}, not ${expected}; "
+    done
+    # A VST3's "Bypass" is Ardour's own bypass: the plug-in entry must still show it bypassed.
+    if [ "${format}" = VST3 ]; then
+        got=$(ardour_fact "${log}" AFTER_ENABLED)
+        [ "${got}" = 0 ] || problems+="Ardour shows the plug-in enabled ('${got}') after the preset, no longer bypassed; "
+    fi
+    record "${case}" "${problems:+Ardour ${format}: ${problems}}"
 }

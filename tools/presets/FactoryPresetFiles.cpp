@@ -3,6 +3,8 @@
 #include "KnobTable.h"
 #include "PresetFileParts.h"
 
+#include <algorithm>
+
 namespace FactoryPresetFiles
 {
 namespace
@@ -18,6 +20,13 @@ namespace
     float knobValue (const KnobRow& knob, float stored)
     {
         return (float) juce::NormalisableRange<double> (knob.minimum, knob.maximum(), knob.interval).snapToLegalValue ((double) stored);
+    }
+
+    /** A pick in the window moves the six knobs and sets the preset number, and nothing else. */
+    bool isSetByAPick (const juce::String& parameterId)
+    {
+        return parameterId == ParameterIDs::presets
+            || std::any_of (knobTable.begin(), knobTable.end(), [&] (const KnobRow& knob) { return parameterId == knob.parameterId; });
     }
 
     float normalised (const ParameterRow& row, float value)
@@ -87,6 +96,75 @@ namespace
 juce::String vstPresetFileName (const FactoryPreset& preset)
 {
     return juce::String (preset.name) + ".vstpreset";
+}
+
+juce::MemoryBlock presetBlockOf (const juce::MemoryBlock& pluginBlock)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (pluginBlock.getData(), (int) pluginBlock.getSize());
+
+    if (xml == nullptr)
+        return {};
+
+    for (auto* child = xml->getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+
+        if (! isSetByAPick (child->getStringAttribute ("id")))
+            xml->removeChildElement (child, true);
+
+        child = next;
+    }
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    return block;
+}
+
+juce::MemoryBlock withPluginBlock (const juce::MemoryBlock& vstPreset, const juce::MemoryBlock& pluginBlock)
+{
+    constexpr size_t listOffsetAt = 40;   // after "VST3", the format version and the class ID
+    const auto chunks = PresetFileParts::readVstPresetChunkList (vstPreset);
+
+    if (std::none_of (chunks.begin(), chunks.end(), [] (const auto& chunk) { return chunk.id == "Comp"; }))
+        return {};
+
+    // The chunks in their order, then the list that points at them, as the VST3 SDK writes a file.
+    juce::MemoryOutputStream out;
+    out.write (vstPreset.getData(), listOffsetAt);
+    out.writeInt64 (0);   // the list's offset, known at the end
+    std::vector<PresetFileParts::VstPresetChunk> written;
+
+    for (const auto& chunk : chunks)
+    {
+        juce::MemoryBlock bytes (static_cast<const char*> (vstPreset.getData()) + chunk.offset, (size_t) chunk.size);
+
+        if (chunk.id == "Comp")
+        {
+            const auto oldBlockSize = PresetFileParts::pluginBlockOfComponentState (bytes).getSize();
+            juce::MemoryBlock component (pluginBlock);
+            component.append (static_cast<const char*> (bytes.getData()) + oldBlockSize, bytes.getSize() - oldBlockSize);
+            bytes = component;
+        }
+
+        written.push_back ({ chunk.id, out.getPosition(), (juce::int64) bytes.getSize() });
+        out << bytes;
+    }
+
+    const auto listOffset = out.getPosition();
+    out.write ("List", 4);
+    out.writeInt ((int) written.size());
+
+    for (const auto& chunk : written)
+    {
+        out.write (chunk.id.toRawUTF8(), 4);
+        out.writeInt64 (chunk.offset);
+        out.writeInt64 (chunk.size);
+    }
+
+    auto file = out.getMemoryBlock();
+    const auto offsetField = juce::ByteOrder::swapIfBigEndian ((juce::uint64) listOffset);
+    file.copyFrom (&offsetField, listOffsetAt, sizeof (offsetField));
+    return file;
 }
 
 std::vector<std::pair<juce::String, float>> normalisedValuesOf (const FactoryPreset& preset)

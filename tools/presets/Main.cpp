@@ -1,6 +1,7 @@
 // Makes the factory presets' files for the hosts' own preset menus from the table the window
 // uses: each preset is applied, as the window applies it, to the built VST3 loaded through the
-// framework's hosting, and what that plug-in then saves is written out.
+// framework's hosting, and what that plug-in then saves of the parameters the pick sets is
+// written out.
 //
 //   trevask-presets VST3_BUNDLE VST3_PRESET_DIR [LV2_BUNDLE LV2_URI]
 //
@@ -74,8 +75,9 @@ namespace
 
         VstPresetReader reader;
         plugin->getExtensions (reader);
-        made.vstPreset = reader.preset;
-        made.pluginBlock = PresetFileParts::pluginBlockOfComponentState (PresetFileParts::readVstPresetChunk (made.vstPreset, "Comp"));
+        const auto saved = PresetFileParts::pluginBlockOfComponentState (PresetFileParts::readVstPresetChunk (reader.preset, "Comp"));
+        made.pluginBlock = FactoryPresetFiles::presetBlockOf (saved);
+        made.vstPreset = FactoryPresetFiles::withPluginBlock (reader.preset, made.pluginBlock);
 
         if (made.vstPreset.isEmpty() || made.pluginBlock.isEmpty())
             error = "the VST3 gave no preset data for \"" + juce::String (preset.name) + "\"";

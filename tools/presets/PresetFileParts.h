@@ -3,14 +3,22 @@
 #include <juce_core/juce_core.h>
 
 #include <map>
+#include <vector>
 
 /** Reading the parts of the preset files back: what the preset tool writes, and what the tests
     compare with the window's own pick. Needs the framework's core only. */
 namespace PresetFileParts
 {
-    /** The bytes of one chunk of a .vstpreset file ("Comp": the component's state, "Cont": the
-        controller's), found through the file's chunk list; empty when the file has none. */
-    inline juce::MemoryBlock readVstPresetChunk (const juce::MemoryBlock& file, const char* chunkId)
+    /** Where one chunk of a .vstpreset file lies: its four-letter ID, offset and size in bytes. */
+    struct VstPresetChunk
+    {
+        juce::String id;
+        juce::int64 offset = 0, size = 0;
+    };
+
+    /** The chunks of a .vstpreset file ("Comp": the component's state, "Cont": the controller's),
+        in the order of the file's chunk list; empty when the file is not one. */
+    inline std::vector<VstPresetChunk> readVstPresetChunkList (const juce::MemoryBlock& file)
     {
         // Header: "VST3", a version, the class ID as 32 characters, then where the chunk list starts.
         constexpr size_t headerSize = 4 + 4 + 32 + 8;
@@ -32,17 +40,31 @@ namespace PresetFileParts
             return {};
 
         const auto numEntries = in.readInt();
+        std::vector<VstPresetChunk> chunks;
 
         for (int i = 0; i < numEntries && in.getNumBytesRemaining() >= (juce::int64) listEntrySize; ++i)
         {
             char id[4] {};
             in.read (id, 4);
-            const auto offset = in.readInt64();
-            const auto size = in.readInt64();
+            VstPresetChunk chunk { juce::String (id, 4) };
+            chunk.offset = in.readInt64();
+            chunk.size = in.readInt64();
 
-            if (juce::String (id, 4) == chunkId && offset >= 0 && size >= 0 && (size_t) (offset + size) <= file.getSize())
-                return { static_cast<const char*> (file.getData()) + offset, (size_t) size };
+            if (chunk.offset < 0 || chunk.size < 0 || (juce::uint64) (chunk.offset + chunk.size) > file.getSize())
+                return {};
+
+            chunks.push_back (chunk);
         }
+
+        return chunks;
+    }
+
+    /** The bytes of one chunk of a .vstpreset file; empty when the file has none. */
+    inline juce::MemoryBlock readVstPresetChunk (const juce::MemoryBlock& file, const char* chunkId)
+    {
+        for (const auto& chunk : readVstPresetChunkList (file))
+            if (chunk.id == chunkId)
+                return { static_cast<const char*> (file.getData()) + chunk.offset, (size_t) chunk.size };
 
         return {};
     }

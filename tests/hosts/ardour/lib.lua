@@ -249,4 +249,26 @@ end
 
 lib.read_file = read_file
 
+-- The nine values an LV2 instance holds, as text by parameter ID ("missing" where its state has
+-- none). Ardour 7 neither saves LV2 property values in the session nor updates its controls from
+-- the plug-in, so the session is saved as a new snapshot, SNAPSHOT, for which Ardour asks the
+-- plug-in for its state, and the values are read from that state.
+function lib.lv2_state_values(dir, proc, snapshot)
+    Session:save_state(snapshot, false, false, false, false, false)
+    local id = proc:to_stateful():id():to_s()
+    local xml = read_file(dir .. "/" .. snapshot .. ".ardour")
+    local processor = xml:match('<Processor id="' .. id .. '".-</Processor>')
+    local state_dir = processor and processor:match('state%-dir="([^"]+)"')
+    if not state_dir then error("no LV2 state for plug-in " .. id .. " in the snapshot " .. snapshot) end
+    local ttl = read_file(dir .. "/plugins/" .. id .. "/" .. state_dir .. "/state.ttl")
+    local blob = ttl:match('StateString>%s*"([^"]*)"')
+    local state = blob and lib.decode_framework_base64(blob)
+    if not state then error("the LV2 state of plug-in " .. id .. " holds no readable state string") end
+    local values = {}
+    for _, p in ipairs(lib.PARAMETERS) do
+        values[p.id] = state:match('<PARAM id="' .. p.id .. '" value="([^"]*)"') or "missing"
+    end
+    return values
+end
+
 return lib

@@ -19,20 +19,9 @@ if format == "VST3" then
         lib.result("REOPENED", p.id, lib.control(saved, p.label):get_value())
     end
 else
-    local snapshot = "reopened"
-    Session:save_state(snapshot, false, false, false, false, false)
-    local id = saved:to_stateful():id():to_s()
-    local xml = lib.read_file(dir .. "/" .. snapshot .. ".ardour")
-    local processor = xml:match('<Processor id="' .. id .. '".-</Processor>')
-    local state_dir = processor and processor:match('state%-dir="([^"]+)"')
-    if not state_dir then error("no LV2 state for plug-in " .. id .. " in the reopened snapshot") end
-    local ttl = lib.read_file(dir .. "/plugins/" .. id .. "/" .. state_dir .. "/state.ttl")
-    local blob = ttl:match('StateString>%s*"([^"]*)"')
-    local state = blob and lib.decode_framework_base64(blob)
-    if not state then error("the LV2 state of plug-in " .. id .. " holds no readable state string") end
+    local values = lib.lv2_state_values(dir, saved, "reopened")
     for _, p in ipairs(lib.PARAMETERS) do
-        local value = state:match('<PARAM id="' .. p.id .. '" value="([^"]*)"')
-        lib.result("REOPENED", p.id, value or "missing")
+        lib.result("REOPENED", p.id, values[p.id])
     end
 end
 lib.result("DONE")
