@@ -35,6 +35,8 @@ HOSTS_PACKAGES=(
     # jalv.gtk3 embeds the plug-in's X11 window through suil's x11-in-gtk3 module; the jalv
     # checks play and record through a small JACK client in Python
     libsuil-0-0 python3-jack-client
+    # the Ardour checks run Ardour under gdb, to tell the plug-in's crashes from Ardour's
+    gdb
 )
 
 as_root() {

@@ -47,10 +47,6 @@ ardour_env() {
         LV2_PATH="${ARDOUR_HOME}/.lv2" "$@"
 }
 
-ardour_lua() {
-    ardour_env timeout 300 ardour7-lua "$@"
-}
-
 # Ardour's headless start reads only its plug-in cache (PluginManager::refresh (true)) and 7.3's
 # Lua API has no rescan call, so the VST3 cache is written by Ardour's own scanner, the program
 # its Plugin Manager runs on "Rescan". LV2 bundles are found through lilv at every start.
@@ -236,24 +232,87 @@ ardour_check_reopen() {
     echo "${problems}"
 }
 
+# Runs ardour7-lua under gdb: ardour_lua_traced LOG TRACE ARGUMENTS... The tool's output goes to
+# LOG, gdb's to TRACE: on a fatal signal the frames of the thread that got it (frames.py), then the
+# backtrace of every thread. Prints the tool's exit status, 128 + the signal's number for a fatal signal.
+ardour_lua_traced() {
+    local log="$1" trace="$2" status signal
+    shift 2
+    # gdb follows a shell that sends the output to LOG through the wrapper script's execs into
+    # Ardour's program, which keeps the wrapper's environment. Every signal but the fatal ones
+    # goes straight to Ardour, which uses some.
+    # shellcheck disable=SC2016
+    ardour_env timeout 300 gdb -batch -nx -return-child-result \
+        -iex "set debuginfod enabled off" -iex "set print thread-events off" \
+        -ex "handle all nostop noprint pass" -ex "handle SIGSEGV SIGBUS SIGABRT SIGFPE SIGILL stop print" \
+        -ex run -x "${ARDOUR_SCRIPTS}/frames.py" -ex "thread apply all bt 30" \
+        --args /bin/sh -c 'log="$1"; shift; exec "$@" > "${log}" 2>&1' sh "${log}" ardour7-lua "$@" > "${trace}" 2>&1
+    status=$?
+    signal=$(sed -n 's/.* \(received\|terminated with\) signal \(SIG[A-Z0-9]*\),.*/\2/p' "${trace}" | head -n 1)
+    [ -z "${signal}" ] || status=$(( 128 + $(kill -l "${signal}") ))
+    echo "${status}"
+}
+
+# The frames of the thread that got the fatal signal, one a line, as "#N function in FILE".
+ardour_crash_frames() {
+    sed -n 's/^FRAME //p' "$1"
+}
+
 # Runs one Ardour process: ardour_session_run LOG session.lua-or-reopen.lua ARGUMENTS...
 # Ardour 7.3's exporter now and then corrupts its heap, whatever the plug-in (with Ardour's own ACE
 # Delay in place of this one, 1 export process in 16 died before its end, and 4 in 16 exited on a
-# signal; see session.lua). A run that dies on a signal before its end is therefore run again, at
-# most twice, each time said so on the output, the dead run's log kept beside (NAME-crashed-N.log).
+# signal; see session.lua). Every crash goes into LOG's .crashes file, one a line as KIND|WHAT with
+# the top frames of the thread that got the signal; KIND is "ours" when one of them lies in the
+# plug-in's library, "unknown" when gdb showed none, else "ardour". Only Ardour's own crash before
+# the run's end is run again, at most twice; the dead run's log and gdb's trace stay beside
+# (NAME-crashed-N.log, NAME-crashed-N-trace.txt).
 ardour_session_run() {
-    local log="$1" script="$2" status attempt
+    local log="$1" script="$2" status attempt frames kind line
     shift 2
+    local trace="${log%.log}-trace.txt" crashes="${log%.log}.crashes"
+    rm -f "${crashes}"
     for attempt in 1 2 3; do
-        ardour_lua "${ARDOUR_SCRIPTS}/${script}" "${ARDOUR_SCRIPTS}" "$@" > "${log}" 2>&1
-        status=$?
-        if [ "${status}" -le 128 ] || grep -q '^RESULT DONE' "${log}" || [ "${attempt}" = 3 ]; then
+        status=$(ardour_lua_traced "${log}" "${trace}" "${ARDOUR_SCRIPTS}/${script}" "${ARDOUR_SCRIPTS}" "$@")
+        [ "${status}" -le 128 ] && break
+        frames=$(ardour_crash_frames "${trace}")
+        kind=ardour
+        [ -n "${frames}" ] || kind=unknown
+        ! grep -qF "/${ARDOUR_PLUGIN_LIBRARY}" <<< "${frames}" || kind=ours
+        line="signal $(( status - 128 )) in ${script} $*: $(head -n 8 <<< "${frames:-no frames, see ${trace}}" | tr '\n' ' ')"
+        if [ "${kind}" != ardour ] || grep -q '^RESULT DONE' "${log}" || [ "${attempt}" = 3 ]; then
+            echo "${kind}|${line}" >> "${crashes}"
+            echo "Ardour died on ${line}"
             break
         fi
-        echo "Ardour died on signal $(( status - 128 )) in ${script} $*; running it again" | tee -a "${log}"
+        echo "${kind}|${line}(run again)" >> "${crashes}"
+        echo "Ardour died on ${line}; running it again" | tee -a "${log}"
         mv "${log}" "${log%.log}-crashed-${attempt}.log"
+        mv "${trace}" "${log%.log}-crashed-${attempt}-trace.txt"
     done
     return "${status}"
+}
+
+# The crashes of one KIND from the lines of .crashes files on the input, joined by "; ".
+ardour_crashes_of() {
+    sed -n "s/^$1|//p" | sed -e ':a' -e 'N' -e '$!ba' -e 's/ *\n/; /g'
+}
+
+# Records a check with the crashes of the Ardour runs it read: ardour_record FORMAT NAME PROBLEMS
+# LOG... A crash in the plug-in's library, or one whose frames are unknown, fails the check;
+# Ardour's own crashes go into the report as a note beside its result.
+ardour_record() {
+    local format="$1" name="$2" problems="$3" log crashes="" ours unknown ardour
+    shift 3
+    for log in "$@"; do
+        [ -f "${log%.log}.crashes" ] && crashes+="$(cat "${log%.log}.crashes")"$'\n'
+    done
+    ours=$(ardour_crashes_of ours <<< "${crashes}")
+    unknown=$(ardour_crashes_of unknown <<< "${crashes}")
+    ardour=$(ardour_crashes_of ardour <<< "${crashes}")
+    [ -z "${ours}" ] || problems+="Ardour crashed in the plug-in's library on ${ours}; "
+    [ -z "${unknown}" ] || problems+="Ardour died with no frames to tell whose crash it was on ${unknown}; "
+    record "Ardour_${format}_${name}" "${problems:+Ardour ${format}: ${problems}}" \
+        "${ardour:+Ardour crashed in its own code on ${ardour}}"
 }
 
 ardour_check_format() {
@@ -298,38 +357,42 @@ ardour_check_format() {
         : > "${logs}/reopen.log"
     fi
 
-    local prefix="Ardour_${format}_" problems
+    local problems
     problems=$(ardour_check_inserted "${format}" "${logs}/build.log" "${status}")
-    record "${prefix}InsertedByName" "${problems:+Ardour ${format}: ${problems}}"
+    ardour_record "${format}" InsertedByName "${problems}" "${logs}/build.log"
     log="${logs}/export-match.log"
     problems=$(ardour_check_match "${format}" "${log}" "$(cat "${log%.log}.status")" \
         "$(ardour_fact "${log}" EXPORT match)" "$(ardour_fact "${logs}/build.log" BLOCK)")
-    record "${prefix}ExportMatchesRenderer" "${problems:+Ardour ${format}: ${problems}}"
+    ardour_record "${format}" ExportMatchesRenderer "${problems}" "${log}"
     problems=$(ardour_check_sync "${logs}")
-    record "${prefix}SyncFollowsSessionTempo" "${problems:+Ardour ${format}: ${problems}}"
+    ardour_record "${format}" SyncFollowsSessionTempo "${problems}" "${logs}/export-sync-100.log" "${logs}/export-sync-140.log"
     log="${logs}/export-bypass.log"
     problems=$(ardour_check_bypass "${format}" "${log}" "$(cat "${log%.log}.status")")
-    record "${prefix}BypassPassesInputUnchanged" "${problems:+Ardour ${format}: ${problems}}"
+    ardour_record "${format}" BypassPassesInputUnchanged "${problems}" "${log}"
     log="${logs}/export-automation.log"
     problems=$(ardour_check_automation "${log}" "$(cat "${log%.log}.status")" \
         "$(ardour_fact "${logs}/build.log" BLOCK)" "$(ardour_fact "${logs}/build.log" RATE)")
-    record "${prefix}AutomationMovesTheSound" "${problems:+Ardour ${format}: ${problems}}"
+    ardour_record "${format}" AutomationMovesTheSound "${problems}" "${log}"
     problems=$(ardour_check_reopen "${logs}/build.log" "${logs}/reopen.log" "${status}" "${reopen_status}")
-    record "${prefix}SettingsSurviveSaveAndReopen" "${problems:+Ardour ${format}: ${problems}}"
+    ardour_record "${format}" SettingsSurviveSaveAndReopen "${problems}" "${logs}/build.log" "${logs}/reopen.log"
 }
 
 check_ardour() {
     local format name
-    if ! command -v ardour7-lua > /dev/null; then
+    local missing
+    missing=$(for tool in ardour7-lua gdb; do command -v "${tool}" > /dev/null || printf '%s ' "${tool}"; done)
+    if [ -n "${missing}" ]; then
         for format in VST3 LV2; do
             for name in "${ARDOUR_CASES[@]}"; do
-                record "Ardour_${format}_${name}" "Ardour ${format}: ardour7-lua is not installed (package ardour)"
+                record "Ardour_${format}_${name}" "Ardour ${format}: missing ${missing}(scripts/common.sh installs them)"
             done
         done
         return
     fi
     ardour7-lua -V 2>/dev/null | head -n 1
 
+    # The binary's name in both bundles, as a backtrace's frames show it.
+    ARDOUR_PLUGIN_LIBRARY="$(basename "${VST3_BUNDLE}" .vst3).so"
     ARDOUR_NOISE="${WORK_DIR}/noise.wav"
     ARDOUR_CLICK="${WORK_DIR}/click.wav"
     local setup=""
