@@ -3,10 +3,15 @@
 # library must fail its check at once, while a crash in Ardour's own code is run again and goes
 # into the report with its frames. A stand-in for ardour7-lua crashes as each case plans, in a
 # library named as the plug-in's binary or in its own code.
+# KEEP_WORK=1 keeps the working folder (gdb's traces) and shows every case's lines.
 set -uo pipefail
 ROOT_DIR="$(cd "$(dirname "$0")/../.." && pwd)"
-WORK="$(mktemp -d)"; [ -z "${KEEP_WORK:-}" ] || echo "work: ${WORK}"
-trap "${KEEP_WORK:+:} rm -rf \"${WORK}\"" EXIT
+WORK="$(mktemp -d)"
+if [ -n "${KEEP_WORK:-}" ]; then
+    echo "working folder: ${WORK}"
+else
+    trap 'rm -rf "${WORK}"' EXIT
+fi
 
 mkdir -p "${WORK}/bin" "${WORK}/lib" "${WORK}/home"
 cat > "${WORK}/plugin.c" <<'EOF'
