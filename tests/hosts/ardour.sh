@@ -240,12 +240,14 @@ ardour_lua_traced() {
     shift 2
     # gdb follows a shell that sends the output to LOG through the wrapper script's execs into
     # Ardour's program, which keeps the wrapper's environment. Every signal but the fatal ones
-    # goes straight to Ardour, which uses some.
+    # goes straight to Ardour, which uses some. The libraries' symbols are read only once it has
+    # stopped: reading those of each library Ardour opens, as it opens it, made a run of a
+    # trivial script three to four times as long (21 to 34 s instead of 5 to 8).
     # shellcheck disable=SC2016
     ardour_env timeout 300 gdb -batch -nx -return-child-result \
-        -iex "set debuginfod enabled off" -iex "set print thread-events off" \
+        -iex "set debuginfod enabled off" -iex "set print thread-events off" -iex "set auto-solib-add off" \
         -ex "handle all nostop noprint pass" -ex "handle SIGSEGV SIGBUS SIGABRT SIGFPE SIGILL stop print" \
-        -ex run -x "${ARDOUR_SCRIPTS}/frames.py" -ex "thread apply all bt 30" \
+        -ex run -ex sharedlibrary -x "${ARDOUR_SCRIPTS}/frames.py" -ex "thread apply all bt 30" \
         --args /bin/sh -c 'log="$1"; shift; exec "$@" > "${log}" 2>&1' sh "${log}" ardour7-lua "$@" > "${trace}" 2>&1
     status=$?
     signal=$(sed -n 's/.* \(received\|terminated with\) signal \(SIG[A-Z0-9]*\),.*/\2/p' "${trace}" | head -n 1)
