@@ -169,11 +169,13 @@ ardour_check_bypass() {
     fi
     enabled=$(ardour_fact "${log}" BYPASS_ENABLED)
     [ "${enabled}" = 0 ] || problems+="Ardour still shows the plug-in enabled after bypassing it; "
-    compared=$("${WAV_TOOL}" compare "${file}" "${ARDOUR_NOISE}" 1e-5) \
+    # The export runs ARDOUR_TAIL_SECONDS past the input; that tail must be there and silent.
+    compared=$("${WAV_TOOL}" compare "${file}" "${ARDOUR_NOISE}" 1e-5 --tail "${ARDOUR_TAIL_SECONDS}") \
         || problems+="the bypassed export differs from the input: ${compared}; "
-    tail=$("${WAV_TOOL}" peak "${file}" "${ARDOUR_NOISE_SECONDS}" "$(awk -v a="${ARDOUR_NOISE_SECONDS}" -v b="${ARDOUR_TAIL_SECONDS}" 'BEGIN { print a + b }')")
-    awk -v p="${tail}" 'BEGIN { split(p, v, " "); exit !(v[1] <= 1e-6 && v[2] <= 1e-6) }' \
-        || problems+="the bypassed export is not silent after the input (peaks ${tail}); "
+    tail=$("${WAV_TOOL}" peak "${file}" "${ARDOUR_NOISE_SECONDS}" "$(awk -v a="${ARDOUR_NOISE_SECONDS}" -v b="${ARDOUR_TAIL_SECONDS}" 'BEGIN { print a + b }')" 2>&1)
+    # Two peaks or nothing passes: missing fields would compare as 0.
+    awk -v p="${tail}" 'BEGIN { exit !(split(p, v, " ") == 2 && v[1] ~ /^[0-9.]+$/ && v[2] ~ /^[0-9.]+$/ && v[1] <= 1e-6 && v[2] <= 1e-6) }' \
+        || problems+="the bypassed export is not silent after the input (peaks '${tail}'); "
     # Ardour maps its bypass onto a VST3 plug-in's designated bypass parameter
     # (PluginInsert::enable and VST3Plugin::designated_bypass_port): the plug-in's "Bypass" must
     # read 1. The LV2 build exposes no bypass parameter to the host on purpose; Ardour clears its
