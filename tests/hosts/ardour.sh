@@ -281,7 +281,7 @@ ardour_session_run() {
         frames=$(ardour_crash_frames "${trace}")
         kind=ardour
         [ -n "${frames}" ] || kind=unknown
-        ! grep -qF "/${ARDOUR_PLUGIN_LIBRARY}" <<< "${frames}" || kind=ours
+        ! grep -qF -f <(sed 's|^|/|' <<< "${ARDOUR_PLUGIN_LIBRARIES}") <<< "${frames}" || kind=ours
         line="signal $(( status - 128 )) in ${script} $*: $(head -n 8 <<< "${frames:-no frames, see ${trace}}" | tr '\n' ' ')"
         if [ "${kind}" != ardour ] || grep -q '^RESULT DONE' "${log}" || [ "${attempt}" = 3 ]; then
             echo "${kind}|${line}" >> "${crashes}"
@@ -395,8 +395,9 @@ check_ardour() {
     fi
     ardour7-lua -V 2>/dev/null | head -n 1
 
-    # The binary's name in both bundles, as a backtrace's frames show it.
-    ARDOUR_PLUGIN_LIBRARY="$(basename "${VST3_BUNDLE}" .vst3).so"
+    # The binaries' names in the two bundles (the LV2's starts with "lib"), one a line, as the
+    # frames of a backtrace show them.
+    ARDOUR_PLUGIN_LIBRARIES=$(find "${VST3_BUNDLE}" "${LV2_BUNDLE}" -name '*.so' -printf '%f\n' | sort -u)
     ARDOUR_NOISE="${WORK_DIR}/noise.wav"
     ARDOUR_CLICK="${WORK_DIR}/click.wav"
     local setup=""

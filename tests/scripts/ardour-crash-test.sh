@@ -2,7 +2,7 @@
 # The Ardour checks run every Ardour process under gdb: a crash with a frame in the plug-in's
 # library must fail its check at once, while a crash in Ardour's own code is run again and goes
 # into the report with its frames. A stand-in for ardour7-lua crashes as each case plans, in a
-# library named as the plug-in's binary or in its own code.
+# library named as the plug-in's LV2 binary or in its own code.
 # KEEP_WORK=1 keeps the working folder (gdb's traces) and shows every case's lines.
 set -uo pipefail
 ROOT_DIR="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -49,8 +49,8 @@ int main (void)
     return 0;
 }
 EOF
-cc -shared -fPIC -g -Wl,-soname,"Trevask Ping Pong.so" -o "${WORK}/lib/Trevask Ping Pong.so" "${WORK}/plugin.c" \
-    && cc -g -O1 -o "${WORK}/host" "${WORK}/host.c" "${WORK}/lib/Trevask Ping Pong.so" -Wl,-rpath,"${WORK}/lib" \
+cc -shared -fPIC -g -Wl,-soname,"libTrevask Ping Pong.so" -o "${WORK}/lib/libTrevask Ping Pong.so" "${WORK}/plugin.c" \
+    && cc -g -O1 -o "${WORK}/host" "${WORK}/host.c" "${WORK}/lib/libTrevask Ping Pong.so" -Wl,-rpath,"${WORK}/lib" \
     || { echo "FAILED: cannot build the stand-in host"; exit 1; }
 printf '#!/bin/sh\nexec "%s/host" "$@"\n' "${WORK}" > "${WORK}/bin/ardour7-lua"
 chmod +x "${WORK}/bin/ardour7-lua"
@@ -62,7 +62,7 @@ run_planned() {
         export PATH="${WORK}/bin:${PATH}" FAKE_PLAN="$1" FAKE_RUNS="${WORK}/runs-$1"
         source "${ROOT_DIR}/scripts/check-report.sh"
         source "${ROOT_DIR}/tests/hosts/ardour.sh"
-        WORK_DIR="${WORK}/work-$1" ARDOUR_HOME="${WORK}/home" ARDOUR_PLUGIN_LIBRARY="Trevask Ping Pong.so"
+        WORK_DIR="${WORK}/work-$1" ARDOUR_HOME="${WORK}/home" ARDOUR_PLUGIN_LIBRARIES=$'libTrevask Ping Pong.so\nTrevask Ping Pong.so'
         mkdir -p "${WORK_DIR}"
         ardour_session_run "${WORK_DIR}/export.log" session.lua export VST3 > /dev/null
         echo "status $?, runs $(cat "${FAKE_RUNS}")"
@@ -75,7 +75,7 @@ run_planned() {
 # plan | status and runs | a pattern each for the result line and the report's note ("none": no note)
 CASES=(
     "done|status 0, runs 1|^\[       OK \] Ardour_VST3_Check$|none"
-    "ours|status 139, runs 1|FAILED.*crashed in the plug-in's library on signal 11 .*#0 pluginProcess in .*/Trevask Ping Pong.so|none"
+    "ours|status 139, runs 1|FAILED.*crashed in the plug-in's library on signal 11 .*#0 pluginProcess in .*/libTrevask Ping Pong.so|none"
     "ardour,done|status 0, runs 2|OK.*Ardour crashed in its own code on signal 11 .*#0 hostExport in .*/host .*run again|value=\"Ardour crashed in its own code.*hostExport"
     "ardour,ours|status 139, runs 2|FAILED.*crashed in the plug-in's library.*pluginProcess.*note: Ardour crashed in its own code.*hostExport|hostExport"
     "ardour,ardour,ardour|status 139, runs 3|OK.*hostExport.*hostExport.*hostExport|hostExport"
