@@ -262,6 +262,13 @@ ardour_crash_frames() {
     sed -n 's/^FRAME //p' "$1"
 }
 
+# The frames for the report, from the list on the input: the first, then the first six outside
+# the C and C++ libraries (a heap check's abort starts with eight of theirs), each library by its
+# file's name.
+ardour_frames_summary() {
+    awk 'NR == 1 || ($NF !~ /\/lib(c|stdc\+\+)\.so/ && shown++ < 6) { sub(/ in .*\//, " in "); printf "%s ", $0 }'
+}
+
 # Runs one Ardour process: ardour_session_run LOG session.lua-or-reopen.lua ARGUMENTS...
 # Ardour 7.3's exporter now and then corrupts its heap, whatever the plug-in (with Ardour's own ACE
 # Delay in place of this one, 1 export process in 16 died before its end, and 4 in 16 exited on a
@@ -282,7 +289,7 @@ ardour_session_run() {
         kind=ardour
         [ -n "${frames}" ] || kind=unknown
         ! grep -qF -f <(sed 's|^|/|' <<< "${ARDOUR_PLUGIN_LIBRARIES}") <<< "${frames}" || kind=ours
-        line="signal $(( status - 128 )) in ${script} $*: $(head -n 8 <<< "${frames:-no frames, see ${trace}}" | tr '\n' ' ')"
+        line="signal $(( status - 128 )) in ${script} $*: $(ardour_frames_summary <<< "${frames:-no frames, see ${trace}}")"
         if [ "${kind}" != ardour ] || grep -q '^RESULT DONE' "${log}" || [ "${attempt}" = 3 ]; then
             echo "${kind}|${line}" >> "${crashes}"
             echo "Ardour died on ${line}"

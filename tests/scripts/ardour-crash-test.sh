@@ -75,8 +75,8 @@ run_planned() {
 # plan | status and runs | a pattern each for the result line and the report's note ("none": no note)
 CASES=(
     "done|status 0, runs 1|^\[       OK \] Ardour_VST3_Check$|none"
-    "ours|status 139, runs 1|FAILED.*crashed in the plug-in's library on signal 11 .*#0 pluginProcess in .*/libTrevask Ping Pong.so|none"
-    "ardour,done|status 0, runs 2|OK.*Ardour crashed in its own code on signal 11 .*#0 hostExport in .*/host .*run again|value=\"Ardour crashed in its own code.*hostExport"
+    "ours|status 139, runs 1|FAILED.*crashed in the plug-in's library on signal 11 .*#0 pluginProcess in libTrevask Ping Pong.so|none"
+    "ardour,done|status 0, runs 2|OK.*Ardour crashed in its own code on signal 11 .*#0 hostExport in host .*run again|value=\"Ardour crashed in its own code.*hostExport"
     "ardour,ours|status 139, runs 2|FAILED.*crashed in the plug-in's library.*pluginProcess.*note: Ardour crashed in its own code.*hostExport|hostExport"
     "ardour,ardour,ardour|status 139, runs 3|OK.*hostExport.*hostExport.*hostExport|hostExport"
     "killed|status 137, runs 1|FAILED.*no frames to tell whose crash it was|none"
