@@ -289,7 +289,7 @@ ardour_session_run() {
         kind=ardour
         [ -n "${frames}" ] || kind=unknown
         ! grep -qF -f <(sed 's|^|/|' <<< "${ARDOUR_PLUGIN_LIBRARIES}") <<< "${frames}" || kind=ours
-        line="signal $(( status - 128 )) in ${script} $*: $(ardour_frames_summary <<< "${frames:-no frames, see ${trace}}")"
+        line="signal $(( status - 128 )) in ${script} (${log##*/}): $(ardour_frames_summary <<< "${frames:-no frames, see ${trace}}")"
         if [ "${kind}" != ardour ] || grep -q '^RESULT DONE' "${log}" || [ "${attempt}" = 3 ]; then
             echo "${kind}|${line}" >> "${crashes}"
             echo "Ardour died on ${line}"
