@@ -58,17 +58,17 @@ TEST_F (WavToolFixture, CompareFailsWhenTheLengthsDisagree)
 {
     struct Case { const char* name; const char* a; const char* b; juce::StringArray options; int exitCode; };
     const Case cases[] = {
-        { "the same sound",                         "full",    "full", {},                 0 },
-        { "the first cut short",                    "cut",     "full", {},                 1 },
-        { "the second cut short",                   "full",    "cut",  {},                 1 },
-        { "the first cut short despite a tail",     "cut",     "full", { "--tail", "1" },  1 },
-        { "a tail within the allowance",            "tailed",  "full", { "--tail", "0.25" }, 0 },
-        { "a tail with no allowance",               "tailed",  "full", {},                 1 },
-        { "a tail longer than the allowance",       "tailed",  "full", { "--tail", "0.2" }, 1 },
-        { "the tail on the second file",            "full",    "tailed", { "--tail", "0.25" }, 1 },
-        { "one sample beyond the tolerance",        "changed", "full", {},                 1 },
-        { "an allowance that is not a number",      "tailed",  "full", { "--tail", "long" }, 2 },
-        { "an allowance below 0",                   "tailed",  "full", { "--tail", "-1" }, 2 },
+        { "the same sound",                     "full",    "full",   {},                   0 },
+        { "the first cut short",                "cut",     "full",   {},                   1 },
+        { "the second cut short",               "full",    "cut",    {},                   1 },
+        { "the first cut short despite a tail", "cut",     "full",   { "--tail", "1" },    1 },
+        { "a tail within the allowance",        "tailed",  "full",   { "--tail", "0.25" }, 0 },
+        { "a tail with no allowance",           "tailed",  "full",   {},                   1 },
+        { "a tail longer than the allowance",   "tailed",  "full",   { "--tail", "0.2" },  1 },
+        { "the tail on the second file",        "full",    "tailed", { "--tail", "0.25" }, 1 },
+        { "one sample beyond the tolerance",    "changed", "full",   {},                   1 },
+        { "an allowance that is not a number",  "tailed",  "full",   { "--tail", "long" }, 2 },
+        { "an allowance below 0",               "tailed",  "full",   { "--tail", "-1" },   2 },
     };
 
     for (const auto& c : cases)
