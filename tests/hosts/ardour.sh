@@ -272,7 +272,7 @@ ardour_frames_summary() {
 # Runs one Ardour process: ardour_session_run LOG session.lua-or-reopen.lua ARGUMENTS...
 # Ardour 7.3's exporter now and then corrupts its heap, whatever the plug-in (with Ardour's own ACE
 # Delay in place of this one, 1 export process in 16 died before its end, and 4 in 16 exited on a
-# signal; see session.lua). With this plug-in, 7 of the 45 processes of three runs of these checks
+# signal; see session.lua). With this plug-in, 10 of the 59 processes of four runs of these checks
 # died, 3 of them before their end, every frame outside the plug-in (README, "Tested hosts"). Every
 # crash goes into LOG's .crashes file, one a line as KIND|WHAT with the top frames of the thread
 # that got the signal; KIND is "ours" when one of them lies in the plug-in's library, "unknown" when
