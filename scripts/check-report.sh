@@ -4,23 +4,28 @@
 #   source scripts/check-report.sh
 #   record NAME ""              a check that passed
 #   record NAME "what differed" a check that failed
+#   record NAME RESULT "note"   either, with a note for the report (what the check met on the
+#                               way, such as a host that had to be run again)
 #   skip NAME "why"             a check that could not run here (reported, counted as skipped)
 #   write_report FILE SUITE     writes the report; fails when any check failed or none ran
 
 CASE_NAMES=()
 CASE_FAILURES=()
 CASE_SKIPPED=()
+CASE_NOTES=()
 
 record() {
-    local name="$1" failure="$2"
+    local name="$1" failure="$2" note="${3:-}"
     [ -z "${failure}" ] || failure=$(tr '\n' ' ' <<< "${failure}" | cut -c1-2000)
+    [ -z "${note}" ] || note=$(tr '\n' ' ' <<< "${note}" | cut -c1-2000)
     CASE_NAMES+=("${name}")
     CASE_FAILURES+=("${failure}")
     CASE_SKIPPED+=("")
+    CASE_NOTES+=("${note}")
     if [ -z "${failure}" ]; then
-        echo "[       OK ] ${name}"
+        echo "[       OK ] ${name}${note:+ (note: ${note})}"
     else
-        echo "[  FAILED  ] ${name}: ${failure}"
+        echo "[  FAILED  ] ${name}: ${failure}${note:+ (note: ${note})}"
     fi
 }
 
@@ -29,6 +34,7 @@ skip() {
     CASE_NAMES+=("${name}")
     CASE_FAILURES+=("")
     CASE_SKIPPED+=("${reason}")
+    CASE_NOTES+=("")
     echo "[  SKIPPED ] ${name}: ${reason}"
 }
 
@@ -48,15 +54,23 @@ write_report() {
         echo "<testsuites tests=\"${#CASE_NAMES[@]}\" failures=\"${failures}\" disabled=\"${skipped}\" errors=\"0\" name=\"${suite}\">"
         echo "  <testsuite name=\"${suite}\" tests=\"${#CASE_NAMES[@]}\" failures=\"${failures}\" disabled=\"${skipped}\" errors=\"0\">"
         for i in "${!CASE_NAMES[@]}"; do
-            local name
+            local name properties=""
             name=$(xml_escape "${CASE_NAMES[${i}]}")
+            # GoogleTest's own place for what a test recorded beside its result.
+            [ -z "${CASE_NOTES[${i}]}" ] \
+                || properties="      <properties><property name=\"note\" value=\"$(xml_escape "${CASE_NOTES[${i}]}")\"/></properties>"
             if [ -n "${CASE_FAILURES[${i}]}" ]; then
                 echo "    <testcase name=\"${name}\" classname=\"${suite}\" status=\"run\">"
+                [ -z "${properties}" ] || echo "${properties}"
                 echo "      <failure message=\"$(xml_escape "${CASE_FAILURES[${i}]}")\"/>"
                 echo "    </testcase>"
             elif [ -n "${CASE_SKIPPED[${i}]}" ]; then
                 echo "    <testcase name=\"${name}\" classname=\"${suite}\" status=\"notrun\">"
                 echo "      <skipped message=\"$(xml_escape "${CASE_SKIPPED[${i}]}")\"/>"
+                echo "    </testcase>"
+            elif [ -n "${properties}" ]; then
+                echo "    <testcase name=\"${name}\" classname=\"${suite}\" status=\"run\">"
+                echo "${properties}"
                 echo "    </testcase>"
             else
                 echo "    <testcase name=\"${name}\" classname=\"${suite}\" status=\"run\"/>"

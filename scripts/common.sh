@@ -35,7 +35,8 @@ HOSTS_PACKAGES=(
     # jalv.gtk3 embeds the plug-in's X11 window through suil's x11-in-gtk3 module; the jalv
     # checks play and record through a small JACK client in Python
     libsuil-0-0 python3-jack-client
-    # the backtrace of a host that hangs (the Ardour preset check attaches gdb to it)
+    # the Ardour checks run Ardour under gdb, to tell the plug-in's crashes from Ardour's, and
+    # attach it to a host that hangs (the preset check)
     gdb
 )
 

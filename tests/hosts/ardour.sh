@@ -50,10 +50,6 @@ ardour_env() {
         LV2_PATH="${ARDOUR_HOME}/.lv2" "$@"
 }
 
-ardour_lua() {
-    ardour_env timeout 300 ardour7-lua "$@"
-}
-
 # Ardour's headless start reads only its plug-in cache (PluginManager::refresh (true)) and 7.3's
 # Lua API has no rescan call, so the VST3 cache is written by Ardour's own scanner, the program
 # its Plugin Manager runs on "Rescan". LV2 bundles are found through lilv at every start.
@@ -176,11 +172,13 @@ ardour_check_bypass() {
     fi
     enabled=$(ardour_fact "${log}" BYPASS_ENABLED)
     [ "${enabled}" = 0 ] || problems+="Ardour still shows the plug-in enabled after bypassing it; "
-    compared=$("${WAV_TOOL}" compare "${file}" "${ARDOUR_NOISE}" 1e-5) \
+    # The export runs ARDOUR_TAIL_SECONDS past the input; that tail must be there and silent.
+    compared=$("${WAV_TOOL}" compare "${file}" "${ARDOUR_NOISE}" 1e-5 --tail "${ARDOUR_TAIL_SECONDS}") \
         || problems+="the bypassed export differs from the input: ${compared}; "
-    tail=$("${WAV_TOOL}" peak "${file}" "${ARDOUR_NOISE_SECONDS}" "$(awk -v a="${ARDOUR_NOISE_SECONDS}" -v b="${ARDOUR_TAIL_SECONDS}" 'BEGIN { print a + b }')")
-    awk -v p="${tail}" 'BEGIN { split(p, v, " "); exit !(v[1] <= 1e-6 && v[2] <= 1e-6) }' \
-        || problems+="the bypassed export is not silent after the input (peaks ${tail}); "
+    tail=$("${WAV_TOOL}" peak "${file}" "${ARDOUR_NOISE_SECONDS}" "$(awk -v a="${ARDOUR_NOISE_SECONDS}" -v b="${ARDOUR_TAIL_SECONDS}" 'BEGIN { print a + b }')" 2>&1)
+    # Two peaks or nothing passes: missing fields would compare as 0.
+    awk -v p="${tail}" 'BEGIN { exit !(split(p, v, " ") == 2 && v[1] ~ /^[0-9.]+$/ && v[2] ~ /^[0-9.]+$/ && v[1] <= 1e-6 && v[2] <= 1e-6) }' \
+        || problems+="the bypassed export is not silent after the input (peaks '${tail}'); "
     # Ardour maps its bypass onto a VST3 plug-in's designated bypass parameter
     # (PluginInsert::enable and VST3Plugin::designated_bypass_port): the plug-in's "Bypass" must
     # read 1. The LV2 build exposes no bypass parameter to the host on purpose; Ardour clears its
@@ -239,24 +237,98 @@ ardour_check_reopen() {
     echo "${problems}"
 }
 
+# Runs ardour7-lua under gdb: ardour_lua_traced LOG TRACE ARGUMENTS... The tool's output goes to
+# LOG, gdb's to TRACE: on a fatal signal the frames of the thread that got it (frames.py), then the
+# backtrace of every thread. Prints the tool's exit status, 128 + the signal's number for a fatal signal.
+ardour_lua_traced() {
+    local log="$1" trace="$2" status signal
+    shift 2
+    # gdb follows a shell that sends the output to LOG through the wrapper script's execs into
+    # Ardour's program, which keeps the wrapper's environment. Every signal but the fatal ones
+    # goes straight to Ardour, which uses some. The libraries' symbols are read only once it has
+    # stopped: reading those of each library Ardour opens, as it opens it, made a run of a
+    # trivial script three to four times as long (21 to 34 s instead of 5 to 8).
+    # shellcheck disable=SC2016
+    ardour_env timeout 300 gdb -batch -nx -return-child-result \
+        -iex "set debuginfod enabled off" -iex "set print thread-events off" -iex "set auto-solib-add off" \
+        -ex "handle all nostop noprint pass" -ex "handle SIGSEGV SIGBUS SIGABRT SIGFPE SIGILL stop print" \
+        -ex run -ex sharedlibrary -x "${ARDOUR_SCRIPTS}/frames.py" -ex "thread apply all bt 30" \
+        --args /bin/sh -c 'log="$1"; shift; exec "$@" > "${log}" 2>&1' sh "${log}" ardour7-lua "$@" > "${trace}" 2>&1
+    status=$?
+    signal=$(sed -n 's/.* \(received\|terminated with\) signal \(SIG[A-Z0-9]*\),.*/\2/p' "${trace}" | head -n 1)
+    [ -z "${signal}" ] || status=$(( 128 + $(kill -l "${signal}") ))
+    echo "${status}"
+}
+
+# The frames of the thread that got the fatal signal, one a line, as "#N function in FILE".
+ardour_crash_frames() {
+    sed -n 's/^FRAME //p' "$1"
+}
+
+# The frames for the report, from the list on the input: the first, then the first six outside
+# the C and C++ libraries (a heap check's abort starts with eight of theirs), each library by its
+# file's name.
+ardour_frames_summary() {
+    awk 'NR == 1 || ($NF !~ /\/lib(c|stdc\+\+)\.so/ && shown++ < 6) { sub(/ in .*\//, " in "); printf "%s ", $0 }'
+}
+
 # Runs one Ardour process: ardour_session_run LOG session.lua-or-reopen.lua ARGUMENTS...
 # Ardour 7.3's exporter now and then corrupts its heap, whatever the plug-in (with Ardour's own ACE
 # Delay in place of this one, 1 export process in 16 died before its end, and 4 in 16 exited on a
-# signal; see session.lua). A run that dies on a signal before its end is therefore run again, at
-# most twice, each time said so on the output, the dead run's log kept beside (NAME-crashed-N.log).
+# signal; see session.lua). With this plug-in, 10 of the 59 processes of four runs of these checks
+# died, 3 of them before their end, every frame outside the plug-in (README, "Tested hosts"). Every
+# crash goes into LOG's .crashes file, one a line as KIND|WHAT with the top frames of the thread
+# that got the signal; KIND is "ours" when one of them lies in the plug-in's library, "unknown" when
+# gdb showed none, else "ardour". Only Ardour's own crash before the run's end is run again, at most
+# twice; the dead run's log and gdb's trace stay beside (NAME-crashed-N.log and
+# NAME-crashed-N-trace.txt).
 ardour_session_run() {
-    local log="$1" script="$2" status attempt
+    local log="$1" script="$2" status attempt frames kind line
     shift 2
+    local trace="${log%.log}-trace.txt" crashes="${log%.log}.crashes"
+    rm -f "${crashes}"
     for attempt in 1 2 3; do
-        ardour_lua "${ARDOUR_SCRIPTS}/${script}" "${ARDOUR_SCRIPTS}" "$@" > "${log}" 2>&1
-        status=$?
-        if [ "${status}" -le 128 ] || grep -q '^RESULT DONE' "${log}" || [ "${attempt}" = 3 ]; then
+        status=$(ardour_lua_traced "${log}" "${trace}" "${ARDOUR_SCRIPTS}/${script}" "${ARDOUR_SCRIPTS}" "$@")
+        [ "${status}" -le 128 ] && break
+        frames=$(ardour_crash_frames "${trace}")
+        kind=ardour
+        [ -n "${frames}" ] || kind=unknown
+        ! grep -qF -f <(sed 's|^|/|' <<< "${ARDOUR_PLUGIN_LIBRARIES}") <<< "${frames}" || kind=ours
+        line="signal $(( status - 128 )) in ${script} (${log##*/}): $(ardour_frames_summary <<< "${frames:-no frames, see ${trace}}")"
+        if [ "${kind}" != ardour ] || grep -q '^RESULT DONE' "${log}" || [ "${attempt}" = 3 ]; then
+            echo "${kind}|${line}" >> "${crashes}"
+            echo "Ardour died on ${line}"
             break
         fi
-        echo "Ardour died on signal $(( status - 128 )) in ${script} $*; running it again" | tee -a "${log}"
+        echo "${kind}|${line}(run again)" >> "${crashes}"
+        echo "Ardour died on ${line}; running it again" | tee -a "${log}"
         mv "${log}" "${log%.log}-crashed-${attempt}.log"
+        mv "${trace}" "${log%.log}-crashed-${attempt}-trace.txt"
     done
     return "${status}"
+}
+
+# The crashes of one KIND from the lines of .crashes files on the input, joined by "; ".
+ardour_crashes_of() {
+    sed -n "s/^$1|//p" | sed -e ':a' -e 'N' -e '$!ba' -e 's/ *\n/; /g'
+}
+
+# Records a check with the crashes of the Ardour runs it read: ardour_record FORMAT NAME PROBLEMS
+# LOG... A crash in the plug-in's library, or one whose frames are unknown, fails the check;
+# Ardour's own crashes go into the report as a note beside its result.
+ardour_record() {
+    local format="$1" name="$2" problems="$3" log crashes="" ours unknown ardour
+    shift 3
+    for log in "$@"; do
+        [ -f "${log%.log}.crashes" ] && crashes+="$(cat "${log%.log}.crashes")"$'\n'
+    done
+    ours=$(ardour_crashes_of ours <<< "${crashes}")
+    unknown=$(ardour_crashes_of unknown <<< "${crashes}")
+    ardour=$(ardour_crashes_of ardour <<< "${crashes}")
+    [ -z "${ours}" ] || problems+="Ardour crashed in the plug-in's library on ${ours}; "
+    [ -z "${unknown}" ] || problems+="Ardour died with no frames to tell whose crash it was on ${unknown}; "
+    record "Ardour_${format}_${name}" "${problems:+Ardour ${format}: ${problems}}" \
+        "${ardour:+Ardour crashed in its own code on ${ardour}}"
 }
 
 ardour_check_format() {
@@ -301,38 +373,43 @@ ardour_check_format() {
         : > "${logs}/reopen.log"
     fi
 
-    local prefix="Ardour_${format}_" problems
+    local problems
     problems=$(ardour_check_inserted "${format}" "${logs}/build.log" "${status}")
-    record "${prefix}InsertedByName" "${problems:+Ardour ${format}: ${problems}}"
+    ardour_record "${format}" InsertedByName "${problems}" "${logs}/build.log"
     log="${logs}/export-match.log"
     problems=$(ardour_check_match "${format}" "${log}" "$(cat "${log%.log}.status")" \
         "$(ardour_fact "${log}" EXPORT match)" "$(ardour_fact "${logs}/build.log" BLOCK)")
-    record "${prefix}ExportMatchesRenderer" "${problems:+Ardour ${format}: ${problems}}"
+    ardour_record "${format}" ExportMatchesRenderer "${problems}" "${log}"
     problems=$(ardour_check_sync "${logs}")
-    record "${prefix}SyncFollowsSessionTempo" "${problems:+Ardour ${format}: ${problems}}"
+    ardour_record "${format}" SyncFollowsSessionTempo "${problems}" "${logs}/export-sync-100.log" "${logs}/export-sync-140.log"
     log="${logs}/export-bypass.log"
     problems=$(ardour_check_bypass "${format}" "${log}" "$(cat "${log%.log}.status")")
-    record "${prefix}BypassPassesInputUnchanged" "${problems:+Ardour ${format}: ${problems}}"
+    ardour_record "${format}" BypassPassesInputUnchanged "${problems}" "${log}"
     log="${logs}/export-automation.log"
     problems=$(ardour_check_automation "${log}" "$(cat "${log%.log}.status")" \
         "$(ardour_fact "${logs}/build.log" BLOCK)" "$(ardour_fact "${logs}/build.log" RATE)")
-    record "${prefix}AutomationMovesTheSound" "${problems:+Ardour ${format}: ${problems}}"
+    ardour_record "${format}" AutomationMovesTheSound "${problems}" "${log}"
     problems=$(ardour_check_reopen "${logs}/build.log" "${logs}/reopen.log" "${status}" "${reopen_status}")
-    record "${prefix}SettingsSurviveSaveAndReopen" "${problems:+Ardour ${format}: ${problems}}"
+    ardour_record "${format}" SettingsSurviveSaveAndReopen "${problems}" "${logs}/build.log" "${logs}/reopen.log"
 }
 
 check_ardour() {
     local format name
-    if ! command -v ardour7-lua > /dev/null; then
+    local missing
+    missing=$(for tool in ardour7-lua gdb; do command -v "${tool}" > /dev/null || printf '%s ' "${tool}"; done)
+    if [ -n "${missing}" ]; then
         for format in VST3 LV2; do
             for name in "${ARDOUR_CASES[@]}"; do
-                record "Ardour_${format}_${name}" "Ardour ${format}: ardour7-lua is not installed (package ardour)"
+                record "Ardour_${format}_${name}" "Ardour ${format}: missing ${missing}(scripts/common.sh installs them)"
             done
         done
         return
     fi
     ardour7-lua -V 2>/dev/null | head -n 1
 
+    # The binaries' names in the two bundles (the LV2's starts with "lib"), one a line, as the
+    # frames of a backtrace show them.
+    ARDOUR_PLUGIN_LIBRARIES=$(find "${VST3_BUNDLE}" "${LV2_BUNDLE}" -name '*.so' -printf '%f\n' | sort -u)
     ARDOUR_NOISE="${WORK_DIR}/noise.wav"
     ARDOUR_CLICK="${WORK_DIR}/click.wav"
     local setup=""

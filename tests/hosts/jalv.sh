@@ -4,16 +4,21 @@
 #                               JACK, and a click sent through it comes back dry and 0.4 s later
 #   Jalv_OpensThePluginWindow   jalv.gtk3 embeds the plug-in's own X11 window (suil's x11-in-gtk3
 #                               module) under Xvfb: a 640x480 window the plug-in made, inside
-#                               jalv's, and a screenshot of it that is not blank
+#                               jalv's, below jalv's menu bar (its Presets menu holds the factory
+#                               presets), a screenshot of that window that is not blank, and the
+#                               JACK client under the name it was given
 #   Jalv_FollowsTransportTempo  sync on and delay 0.6 s (a crotchet), with jack_transport as the
 #                               timebase master at 100 and then 140 BPM: the first echo lands
 #                               60/BPM s after the click (0.600 s, then 0.4286 s)
 #
 # Each check runs in a JACK server of its own name that is always torn down, and LV2_PATH names
-# only the build's LV2 folder, so no installed copy of the plug-in can answer instead.
+# only the build's LV2 folder, so no installed copy of the plug-in can answer instead. No JACK
+# client may start a server of its own: when the checks' server is missing they fail, rather than
+# run in whatever server a client started silently.
 
 JALV_URI="https://www.nolvane.com/plugins/trevask-ping-pong"
 JALV_CLIENT="trevask-jalv"
+JALV_GTK_CLIENT="trevask-jalv-gtk"
 JALV_PYTHON=/usr/bin/python3     # Debian's, which has the JACK module; not whatever is on PATH
 # The echo times are counted inside one recording of the plug-in's output (see jalv_write_tap),
 # so JACK's timing does not enter them; the plug-in itself rounds the delay to whole samples
@@ -233,72 +238,84 @@ jalv_loads_and_runs() {
     record "${name}" "${failure}"
 }
 
-# Shows jalv.gtk3 under Xvfb, waits for the plug-in's window and a painted screen, and leaves the
-# window tree, the screenshot and its colour count in WORK_DIR.
+# Prints where the plug-in's own window lies: the window that another X client than jalv (the
+# plug-in's own connection) made inside jalv's "Trevask Ping Pong" window, as its size and place on
+# the screen (WxH+X+Y), then how far below the top of jalv's window it starts. X gives each client
+# its own range of window ids (2^21 of them), so the id tells who made a window.
+#   jalv_plugin_window TREE        TREE: the output of xwininfo -root -tree
+jalv_plugin_window() {
+    local line top_depth=-1 top_client=-1 top_y=0 depth id size x y
+    while IFS= read -r line; do
+        [[ "${line}" =~ ^(\ *)(0x[0-9a-f]+)\ .*\ ([0-9]+x[0-9]+)\+-?[0-9]+\+-?[0-9]+\ +\+(-?[0-9]+)\+(-?[0-9]+)$ ]] || continue
+        depth=${#BASH_REMATCH[1]} id=${BASH_REMATCH[2]} size=${BASH_REMATCH[3]} x=${BASH_REMATCH[4]} y=${BASH_REMATCH[5]}
+        if [[ "${line}" == *'"Trevask Ping Pong": ("jalv.gtk3"'* ]]; then
+            top_depth=${depth} top_client=$(( id >> 21 )) top_y=${y}
+        elif (( top_depth >= 0 && depth <= top_depth )); then
+            top_depth=-1
+        elif (( top_depth >= 0 && (id >> 21) != top_client )); then
+            echo "${size}+${x}+${y} $(( y - top_y ))"
+            return 0
+        fi
+    done < "$1"
+    return 1
+}
+
+# Shows jalv.gtk3 under Xvfb, waits for the plug-in's window and a painted window, and leaves the
+# window tree, a screenshot of the plug-in's window, its colour count and JACK's ports in WORK_DIR.
 jalv_show_window() {
     local shot="$1"
     # shellcheck disable=SC2016
-    timeout 90 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-        work="$1" uri="$2" shot="$3"
-        timeout 60 jalv.gtk3 -x -n trevask-jalv-gtk "${uri}" > "${work}/gtk.txt" 2>&1 &
+    timeout 90 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f jalv_plugin_window)"'
+        work="$1" uri="$2" shot="$3" client="$4"
+        timeout 60 jalv.gtk3 -x --jack-name "${client}" "${uri}" > "${work}/gtk.txt" 2>&1 &
         gtk=$!
         for (( i = 0; i < 100; i++ )); do
             xwininfo -root -tree > "${work}/tree.txt" 2>&1
-            grep -q "\"Trevask Ping Pong\"" "${work}/tree.txt" && break
+            geometry=$(jalv_plugin_window "${work}/tree.txt") && break
             kill -0 "${gtk}" 2>/dev/null || break
             sleep 0.2
         done
-        # The first paint follows the mapping; a screen that stays blank fails the check.
-        for (( i = 0; i < 20; i++ )); do
-            import -window root "${shot}" 2>> "${work}/gtk.txt"
+        # The first paint follows the mapping; a window that stays blank fails the check. Only
+        # the window of the plug-in counts: the menu and frame of jalv have colours of their own.
+        for (( i = 0; i < 20 && ${#geometry} > 0; i++ )); do
+            import -window root -crop "${geometry%% *}" +repage "${shot}" 2>> "${work}/gtk.txt"
             colours=$(identify -format %k "${shot}" 2>/dev/null)
             [ "${colours:-0}" -gt 16 ] && break
             sleep 0.5
         done
         xwininfo -root -tree > "${work}/tree.txt" 2>&1
+        jack_lsp > "${work}/ports.txt" 2>&1
         echo "${colours:-0}" > "${work}/colours.txt"
         kill -TERM "${gtk}" 2>/dev/null
         wait "${gtk}"
-    ' bash "${WORK_DIR}" "${JALV_URI}" "${shot}" > "${WORK_DIR}/xvfb.txt" 2>&1
-}
-
-# Prints the size of a window that another X client than jalv (the plug-in's own connection)
-# made inside jalv's "Trevask Ping Pong" window. X gives each client its own range of window ids
-# (2^21 of them), so the id tells who made a window.
-jalv_plugin_window() {
-    local line top_depth=-1 top_client=-1 depth id size
-    while IFS= read -r line; do
-        [[ "${line}" =~ ^(\ *)(0x[0-9a-f]+)\ .*\ ([0-9]+x[0-9]+)\+ ]] || continue
-        depth=${#BASH_REMATCH[1]} id=${BASH_REMATCH[2]} size=${BASH_REMATCH[3]}
-        if [[ "${line}" == *'"Trevask Ping Pong": ("jalv.gtk3"'* ]]; then
-            top_depth=${depth} top_client=$(( id >> 21 ))
-        elif (( top_depth >= 0 && depth <= top_depth )); then
-            top_depth=-1
-        elif (( top_depth >= 0 && (id >> 21) != top_client )); then
-            echo "${size}"
-            return 0
-        fi
-    done < "${WORK_DIR}/tree.txt"
-    return 1
+    ' bash "${WORK_DIR}" "${JALV_URI}" "${shot}" "${JALV_GTK_CLIENT}" > "${WORK_DIR}/xvfb.txt" 2>&1
 }
 
 jalv_opens_the_plugin_window() {
     local name=Jalv_OpensThePluginWindow shot="${RESULTS_DIR}/jalv-window.png"
     rm -f "${shot}"
     jalv_show_window "${shot}"
-    local size colours
-    size=$(jalv_plugin_window)
+    local geometry size below colours
+    geometry=$(jalv_plugin_window "${WORK_DIR}/tree.txt")
+    read -r size below <<< "${geometry}"
+    size=${size%%+*}
     colours=$(cat "${WORK_DIR}/colours.txt" 2>/dev/null)
-    echo "    jalv.gtk3: the plug-in's window ${size:-not found}, screenshot ${colours:-no} colours" >&2
+    echo "    jalv.gtk3: the plug-in's window ${geometry:-not found} (size+place, px below the top of jalv's), ${colours:-no} colours in it" >&2
     local failure=""
     if ! grep -q '"Trevask Ping Pong": ("jalv.gtk3"' "${WORK_DIR}/tree.txt" 2>/dev/null; then
         failure="LV2 in jalv.gtk3: no window titled Trevask Ping Pong appeared; jalv.gtk3 said: $(tail -n 5 "${WORK_DIR}/gtk.txt" 2>/dev/null) $(tail -n 3 "${WORK_DIR}/xvfb.txt")"
     elif [ "${size}" != 640x480 ]; then
         failure="LV2 in jalv.gtk3: the plug-in's own X11 window inside jalv's is ${size:-missing}, not 640x480 (does suil have its x11-in-gtk3 module? jalv.gtk3 said: $(grep -iE 'suil|ui|error' "${WORK_DIR}/gtk.txt" | head -n 3))"
+    elif [ "${below:-0}" -le 0 ]; then
+        failure="LV2 in jalv.gtk3: the plug-in's window starts at the top of jalv's, so jalv shows no menu bar (and no Presets menu)"
     elif [ ! -s "${shot}" ]; then
         failure="LV2 in jalv.gtk3: no screenshot was taken"
     elif [ "${colours:-0}" -le 16 ]; then
-        failure="LV2 in jalv.gtk3: the screen shows ${colours:-0} colours, a blank window"
+        failure="LV2 in jalv.gtk3: the plug-in's window shows ${colours:-0} colours, a blank window"
+    fi
+    # jalv.gtk3's name for its JACK client is the plug-in's unless it takes the one given.
+    if ! grep -q "^${JALV_GTK_CLIENT}:" "${WORK_DIR}/ports.txt" 2>/dev/null; then
+        failure="${failure:+${failure}; }LV2 in jalv.gtk3: no JACK client ${JALV_GTK_CLIENT} (ports: $(tr '\n' ' ' < "${WORK_DIR}/ports.txt" 2>/dev/null))"
     fi
     record "${name}" "${failure}"
 }
@@ -357,6 +374,7 @@ check_jalv() {
     LV2_PATH="$(dirname "${LV2_BUNDLE}")"
     local -x TREVASK_SETTINGS_DIR="${WORK_DIR}/settings"
     local -x NO_AT_BRIDGE=1
+    local -x JACK_NO_START_SERVER=1
     local check
     local checks=(Jalv_LoadsAndRuns Jalv_OpensThePluginWindow Jalv_FollowsTransportTempo)
     local missing

@@ -1,27 +1,14 @@
 #include <gtest/gtest.h>
+#include "ToolProcess.h"
 #include "WavFiles.h"
 
 namespace
 {
     const juce::File renderer { TREVASK_BINARY_DIR "/tools/trevask-render" };
 
-    struct RunResult
+    ToolRun runRenderer (const juce::StringArray& arguments)
     {
-        int exitCode;
-        juce::String output;
-    };
-
-    RunResult runRenderer (const juce::StringArray& arguments)
-    {
-        juce::StringArray command { renderer.getFullPathName() };
-        command.addArray (arguments);
-
-        juce::ChildProcess process;
-        EXPECT_TRUE (process.start (command, juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut));
-        const auto output = process.readAllProcessOutput();
-        // The exit code reads 0 while the process still runs: a render that hangs must not pass.
-        EXPECT_TRUE (process.waitForProcessToFinish (60000)) << "still running: " << command.joinIntoString (" ");
-        return { (int) process.getExitCode(), output };
+        return runTool (renderer, arguments);
     }
 
     class RendererFixture  : public testing::Test

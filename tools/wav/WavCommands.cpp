@@ -76,25 +76,42 @@ namespace WavCommands
 {
     int compare (const juce::StringArray& arguments)
     {
-        if (arguments.size() != 3)
-            return fail ("compare needs A.wav B.wav TOLERANCE");
+        // The optional tail: a host's export may carry the input's length plus a stretch after it
+        // that another check looks at; the default asks for the same length.
+        auto operands = arguments;
+        std::optional<double> tail = 0.0;
 
-        const auto a = readWavData (arguments[0]);
-        const auto b = readWavData (arguments[1]);
-        const auto tolerance = parseNumber (arguments[2]);
+        if (const auto at = operands.indexOf ("--tail"); at >= 0)
+        {
+            tail = parseNumber (operands[at + 1]);
+            operands.removeRange (at, 2);
+        }
+
+        if (operands.size() != 3)
+            return fail ("compare needs A.wav B.wav TOLERANCE [--tail SECONDS]");
+
+        const auto a = readWavData (operands[0]);
+        const auto b = readWavData (operands[1]);
+        const auto tolerance = parseNumber (operands[2]);
 
         if (! a || ! b)
-            return fail ("cannot read " + (a ? arguments[1] : arguments[0]));
+            return fail ("cannot read " + (a ? operands[1] : operands[0]));
 
         if (! tolerance || *tolerance < 0.0)
             return fail ("the tolerance must be a number of at least 0");
+
+        if (! tail || *tail < 0.0)
+            return fail ("--tail must be a number of seconds of at least 0");
 
         if (a->samples.getNumChannels() != b->samples.getNumChannels() || a->sampleRate != b->sampleRate)
             return fail ("the files differ in channels or rate: " + juce::String (a->samples.getNumChannels()) + " at "
                          + juce::String (a->sampleRate) + " Hz and " + juce::String (b->samples.getNumChannels()) + " at "
                          + juce::String (b->sampleRate) + " Hz");
 
-        const auto length = juce::jmin (a->samples.getNumSamples(), b->samples.getNumSamples());
+        const auto length = b->samples.getNumSamples();
+        const auto extra = a->samples.getNumSamples() - length;
+        const auto allowedExtra = (int) std::round (*tail * a->sampleRate);
+        const auto compared = juce::jmin (length, a->samples.getNumSamples());
         double largest = 0.0;
         int largestSample = 0, largestChannel = 0;
 
@@ -103,7 +120,7 @@ namespace WavCommands
             const auto* left = a->samples.getReadPointer (channel);
             const auto* right = b->samples.getReadPointer (channel);
 
-            for (int i = 0; i < length; ++i)
+            for (int i = 0; i < compared; ++i)
             {
                 const auto difference = std::abs ((double) left[i] - (double) right[i]);
 
@@ -117,12 +134,19 @@ namespace WavCommands
             }
         }
 
+        const auto lengthsAgree = extra >= 0 && extra <= allowedExtra;
+        juce::String lengthProblem;
+
+        if (! lengthsAgree)
+            lengthProblem << ", but the first should be as long as the second"
+                          << (allowedExtra > 0 ? " or up to " + formatSeconds (*tail) + " s longer" : juce::String());
+
         std::cout << "largest difference " << juce::String (largest, 9) << " at "
                   << formatSeconds (largestSample / a->sampleRate) << " s, channel " << largestChannel
                   << " (lengths " << formatSeconds (a->samples.getNumSamples() / a->sampleRate) << " and "
-                  << formatSeconds (b->samples.getNumSamples() / b->sampleRate) << " s)" << std::endl;
+                  << formatSeconds (length / b->sampleRate) << " s" << lengthProblem << ")" << std::endl;
 
-        return largest <= *tolerance && length > 0 ? successStatus : mismatchStatus;
+        return largest <= *tolerance && length > 0 && lengthsAgree ? successStatus : mismatchStatus;
     }
 
     int onsets (const juce::StringArray& arguments)
@@ -182,12 +206,22 @@ namespace WavCommands
             return fail ("FROM_S and TO_S must be times in seconds with FROM_S < TO_S");
 
         const auto total = data->samples.getNumSamples();
-        const auto start = juce::jlimit (0, total, (int) std::round (*from * data->sampleRate));
-        const auto end = juce::jlimit (start, total, (int) std::round (*to * data->sampleRate));
+        const auto start = (int) std::round (*from * data->sampleRate);
+        const auto end = (int) std::round (*to * data->sampleRate);
+
+        if (end <= start)
+            return fail ("the window " + formatSeconds (*from) + " to " + formatSeconds (*to) + " s holds no whole sample");
+
+        // A window that runs past the end would measure the missing part as silence, so a cut-off
+        // file would pass a check for a quiet tail.
+        if (end > total)
+            return fail ("the window " + formatSeconds (*from) + " to " + formatSeconds (*to) + " s reaches past the file's end at "
+                         + formatSeconds (total / data->sampleRate) + " s");
+
         juce::StringArray peaks;
 
         for (int channel = 0; channel < data->samples.getNumChannels(); ++channel)
-            peaks.add (juce::String (end > start ? data->samples.getMagnitude (channel, start, end - start) : 0.0f, 6));
+            peaks.add (juce::String (data->samples.getMagnitude (channel, start, end - start), 6));
 
         std::cout << peaks.joinIntoString (" ") << std::endl;
         return successStatus;
@@ -243,9 +277,12 @@ namespace WavCommands
     const char* usage()
     {
         return "usage: trevask-wav COMMAND ARGUMENTS\n"
-               "  compare A.wav B.wav TOLERANCE   largest |a - b| over the shorter length; exit 1 above TOLERANCE\n"
+               "  compare A.wav B.wav TOLERANCE [--tail SECONDS]\n"
+               "                                  largest |a - b| over B's length; exit 1 above TOLERANCE, or when A is\n"
+               "                                  shorter than B or longer by more than SECONDS (default 0)\n"
                "  onsets FILE.wav CHANNEL LEVEL   the times where |sample| rises above LEVEL after 20 ms at or below it\n"
-               "  peak FILE.wav FROM_S TO_S       the largest |sample| of each channel in [FROM_S, TO_S)\n"
+               "  peak FILE.wav FROM_S TO_S       the largest |sample| of each channel in [FROM_S, TO_S); exit 2 when\n"
+               "                                  the window reaches past the file's end\n"
                "  click OUT.wav LENGTH_S AT_S [RATE]   a stereo file with one full-scale sample at AT_S\n"
                "  noise OUT.wav LENGTH_S [RATE]        stereo white noise at -12 dBFS, the same on every run\n";
     }
