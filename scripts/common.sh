@@ -41,7 +41,7 @@ HOSTS_PACKAGES=(
 # opens by name at run time, whose packages it names among the .deb's dependencies.
 PACKAGING_PACKAGES=(
     dpkg-dev binutils zip
-    libx11-6 libxext6 libxcursor1 libxinerama1 libxrandr2 libxrender1 libjack-jackd2-0
+    libx11-6 libxext6 libxcursor1 libxinerama1 libxrandr2 libxrender1 libxss1 libjack-jackd2-0
 )
 
 # The packages stage: lintian judges the .deb, debootstrap makes the Debian 12 root it is

@@ -142,7 +142,7 @@ debian_changelog() {
 # for any window, the others only for cursors, screens and JACK.
 RUNTIME_OPENED=("libX11.so.6 Depends" "libXext.so.6 Depends" "libXcursor.so.1 Recommends"
                 "libXinerama.so.1 Recommends" "libXrandr.so.2 Recommends" "libXrender.so.1 Recommends"
-                "libjack.so.0 Suggests")
+                "libXss.so.1 Recommends" "libjack.so.0 Suggests")
 
 work_out_dependencies() {
     local stage="$1" binaries=() file
@@ -150,12 +150,11 @@ work_out_dependencies() {
         [ "$(head -c 4 "${file}" | od -An -c | tr -d ' ')" = '177ELF' ] && binaries+=("${file}")
     done < <(find "${stage}/usr" -type f -print0 | LC_ALL=C sort -z)
 
-    local shlibs="${WORK_DIR}/shlibdeps"
-    mkdir -p "${shlibs}/debian"
-    printf 'Source: %s\n\nPackage: %s\nArchitecture: amd64\n' "${PACKAGE}" "${PACKAGE}" > "${shlibs}/debian/control"
+    # dpkg-shlibdeps reads the package's name from debian/control beside the staged package.
+    printf 'Source: %s\n\nPackage: %s\nArchitecture: amd64\n' "${PACKAGE}" "${PACKAGE}" > "${stage}/../control"
     local options=() binary
     for binary in "${binaries[@]}"; do options+=("-e${binary}"); done
-    DEPENDS=$(cd "${shlibs}" && dpkg-shlibdeps -O "${options[@]}" 2> "${WORK_DIR}/shlibdeps.log" | sed -n 's/^shlibs:Depends=//p') \
+    DEPENDS=$(cd "${stage}/../.." && dpkg-shlibdeps -O "${options[@]}" 2> "${WORK_DIR}/shlibdeps.log" | sed -n 's/^shlibs:Depends=//p') \
         || fail "dpkg-shlibdeps failed: $(cat "${WORK_DIR}/shlibdeps.log")"
     [ -n "${DEPENDS}" ] || fail "dpkg-shlibdeps found no dependencies: $(cat "${WORK_DIR}/shlibdeps.log")"
     RECOMMENDS=""
@@ -177,7 +176,7 @@ work_out_dependencies() {
 }
 
 make_deb() {
-    local stage="${WORK_DIR}/deb" doc="usr/share/doc/${PACKAGE}"
+    local stage="${WORK_DIR}/deb/debian/${PACKAGE}" doc="usr/share/doc/${PACKAGE}"
     echo "==> Packing ${PACKAGE}_${VERSION}_amd64.deb"
     copy_stripped "${VST3_BUNDLE}" "${stage}/usr/lib/vst3/$(basename "${VST3_BUNDLE}")"
     copy_stripped "${LV2_BUNDLE}" "${stage}/usr/lib/lv2/$(basename "${LV2_BUNDLE}")"
@@ -271,4 +270,6 @@ for kind in "${KINDS[@]}"; do
 done
 
 echo "==> In ${OUT_DIR}:"
-(cd "${OUT_DIR}" && ls -l --time-style=+ *.deb *.tar.gz *.zip 2>/dev/null | awk '{ print "    " $5 "  " $NF }')
+for file in "${OUT_DIR}"/*.deb "${OUT_DIR}"/*.tar.gz "${OUT_DIR}"/*.zip; do
+    [ ! -f "${file}" ] || echo "    $(stat -c %s "${file}")  $(basename "${file}")"
+done

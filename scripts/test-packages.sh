@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Proves what scripts/make-packages.sh makes, one test case per check (scripts/check-report.sh):
 #   Packages_Made                    the .deb and the Linux archive (and the Windows one when its bundle exists)
-#   Packages_LintianFindsNoError     lintian on the .deb
+#   Packages_LintianFindsNoErrorOrWarning  lintian on the .deb
 #   Packages_SameBytesWhenMadeAgain  made a second time (another umask, time zone and second), every file is identical
 #   Pristine_*                       in a Debian 12 root that has never seen the build (debootstrap):
 #                                    apt installs the .deb with its dependencies, every binary finds
@@ -66,13 +66,14 @@ cat "${WORK_DIR}/make-first.log"
 DEB="${FIRST}/${DEB_NAME}"
 
 if [ -f "${DEB}" ]; then
-    # Errors fail the check; the warnings that remain are printed and explained in the README.
-    lintian --info --display-info --fail-on error "${DEB}" > "${WORK_DIR}/lintian.log" 2>&1
+    # Errors and warnings fail the check; the informational tags are printed (README says why
+    # they stay). Lintian says it would rather not run as root, which is no tag.
+    lintian --display-info --fail-on error,warning "${DEB}" > "${WORK_DIR}/lintian.log" 2>&1
     status=$?
     sed 's/^/    lintian: /' "${WORK_DIR}/lintian.log"
-    record Packages_LintianFindsNoError "$([ "${status}" -eq 0 ] || echo "lintian reports errors: $(grep '^E:' "${WORK_DIR}/lintian.log")")"
+    record Packages_LintianFindsNoErrorOrWarning "$([ "${status}" -eq 0 ] || echo "lintian: $(grep -E '^(E|W):' "${WORK_DIR}/lintian.log" | tr '\n' ' ')")"
 else
-    record Packages_LintianFindsNoError "no ${DEB_NAME} to check"
+    record Packages_LintianFindsNoErrorOrWarning "no ${DEB_NAME} to check"
 fi
 
 # The second time from another umask, time zone and second: nothing of the moment or the
