@@ -187,7 +187,7 @@ pristine_round_without_hosts() {
     timing "installing ${DEB_NAME} into the fresh root"
     if install_deb "${WORK_DIR}/minbase-install.log"; then
         record Pristine_AptInstallsThePackage ""
-        grep -E '^(The following NEW|  |Need to get|After this)' "${WORK_DIR}/minbase-install.log"
+        sed -n '/^The following NEW/,/^After this/p' "${WORK_DIR}/minbase-install.log"
     else
         record Pristine_AptInstallsThePackage "apt-get install failed: $(tail -n 5 "${WORK_DIR}/minbase-install.log")"
         return 0
@@ -292,6 +292,16 @@ pristine_check_ardour() {
         block=$(ardour_fact "${logs}/build.log" BLOCK)
         problems=$(ardour_check_match "${format}" "${logs}/export.log" "${status}" "$(ardour_fact "${logs}/export.log" EXPORT match)" "${block}")
         record "Pristine_Ardour_${format}_RendersAsTheRenderer" "${problems:+Ardour ${format}: ${problems}}"
+    done
+
+    # The shared folders' mount points are ours, not the package's: rmdir takes only what is
+    # empty, up to the first folder the root had before.
+    local shared dir
+    for shared in "${PRISTINE_SHARED[@]}"; do
+        dir="${shared%:*}"
+        while [ "${dir}" != / ] && rmdir "${PRISTINE_ROOT}${dir}" 2> /dev/null; do
+            dir=$(dirname "${dir}")
+        done
     done
     PRISTINE_SHARED=()
 }
