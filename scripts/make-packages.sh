@@ -79,6 +79,18 @@ copy_stripped() {
     done < <(find "${dest}" -type f -print0)
 }
 
+# The Linux formats into the folders given (the CLAP's only when it was built), the Standalone
+# app as the file given, and the VST3 presets into their folder.
+stage_linux_formats() {
+    local vst3="$1" lv2="$2" clap="$3" standalone="$4" presets="$5"
+    copy_stripped "${VST3_BUNDLE}" "${vst3}/$(basename "${VST3_BUNDLE}")"
+    copy_stripped "${LV2_BUNDLE}" "${lv2}/$(basename "${LV2_BUNDLE}")"
+    [ ! -e "${CLAP_PLUGIN}" ] || copy_stripped "${CLAP_PLUGIN}" "${clap}/$(basename "${CLAP_PLUGIN}")"
+    copy_stripped "${STANDALONE_APP}" "${standalone}"
+    mkdir -p "${presets}"
+    cp "${VST3_PRESETS_DIR}/"*.vstpreset "${presets}/"
+}
+
 # The same modes and times whoever builds it: folders and programs 0755, other files 0644,
 # every entry dated SOURCE_DATE_EPOCH. The arguments after the folder are its programs.
 normalise_tree() {
@@ -178,13 +190,9 @@ work_out_dependencies() {
 make_deb() {
     local stage="${WORK_DIR}/deb/debian/${PACKAGE}" doc="usr/share/doc/${PACKAGE}"
     echo "==> Packing ${PACKAGE}_${VERSION}_amd64.deb"
-    copy_stripped "${VST3_BUNDLE}" "${stage}/usr/lib/vst3/$(basename "${VST3_BUNDLE}")"
-    copy_stripped "${LV2_BUNDLE}" "${stage}/usr/lib/lv2/$(basename "${LV2_BUNDLE}")"
-    [ ! -e "${CLAP_PLUGIN}" ] || copy_stripped "${CLAP_PLUGIN}" "${stage}/usr/lib/clap/$(basename "${CLAP_PLUGIN}")"
-    copy_stripped "${STANDALONE_APP}" "${stage}/usr/bin/${PACKAGE}"
-    # Where VST3 hosts on Linux look for every user's presets: by maker and plug-in name.
-    mkdir -p "${stage}/usr/share/vst3/presets/Nolvane/Trevask Ping Pong"
-    cp "${VST3_PRESETS_DIR}/"*.vstpreset "${stage}/usr/share/vst3/presets/Nolvane/Trevask Ping Pong/"
+    # The VST3 presets go where VST3 hosts on Linux look for every user's: by maker and plug-in name.
+    stage_linux_formats "${stage}/usr/lib/vst3" "${stage}/usr/lib/lv2" "${stage}/usr/lib/clap" \
+        "${stage}/usr/bin/${PACKAGE}" "${stage}/usr/share/vst3/presets/Nolvane/Trevask Ping Pong"
 
     mkdir -p "${stage}/usr/share/applications" "${stage}/usr/share/icons/hicolor/64x64/apps" \
              "${stage}/usr/share/icons/hicolor/128x128/apps" "${stage}/usr/share/man/man1" "${stage}/${doc}"
@@ -230,12 +238,7 @@ make_linux_archive() {
     local name="${PACKAGE}-${VERSION}-linux-x86_64"
     local stage="${WORK_DIR}/linux/${name}"
     echo "==> Packing ${name}.tar.gz"
-    copy_stripped "${VST3_BUNDLE}" "${stage}/VST3/$(basename "${VST3_BUNDLE}")"
-    copy_stripped "${LV2_BUNDLE}" "${stage}/LV2/$(basename "${LV2_BUNDLE}")"
-    [ ! -e "${CLAP_PLUGIN}" ] || copy_stripped "${CLAP_PLUGIN}" "${stage}/CLAP/$(basename "${CLAP_PLUGIN}")"
-    copy_stripped "${STANDALONE_APP}" "${stage}/Standalone/${PACKAGE}"
-    mkdir -p "${stage}/VST3 Presets"
-    cp "${VST3_PRESETS_DIR}/"*.vstpreset "${stage}/VST3 Presets/"
+    stage_linux_formats "${stage}/VST3" "${stage}/LV2" "${stage}/CLAP" "${stage}/Standalone/${PACKAGE}" "${stage}/VST3 Presets"
     fill_in "${PACKAGING_DIR}/archives/linux-README.txt" > "${stage}/README.txt"
     cp LICENSE "${stage}/LICENSE.txt"
     cp CHANGELOG.md "${stage}/"

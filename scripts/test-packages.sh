@@ -12,7 +12,8 @@
 #                                    the renderer renders, and the removal again leaves no file.
 #   scripts/test-packages.sh RESULTS_DIR
 # The root, its packages and the downloaded .debs are kept in build-pristine/ and reset from
-# tarballs, so only the first run downloads (about N minutes, see README); writes RESULTS_DIR/packages.xml.
+# tarballs, so only the first run downloads and installs (about 20 minutes here, see README);
+# writes RESULTS_DIR/packages.xml.
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 source "${ROOT_DIR}/scripts/check-report.sh"
