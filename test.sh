@@ -7,6 +7,8 @@
 #   hosts     the built bundles in the hosts Debian ships (Ardour, jalv, offline LV2 hosts) and the
 #             validators (lv2_validate, pluginval, Steinberg's VST3 validator)
 #   windows   the Windows VST3 bundle under Wine (only when the Windows toolchain is set up)
+#   packages  the .deb and the release archives: lintian, the same bytes when made twice, and the
+#             .deb installed, loaded in Ardour and lv2info, and removed in a fresh Debian 12 root
 # Usage: ./test.sh [stage...]
 set -uo pipefail
 source "$(dirname "$0")/scripts/common.sh"
@@ -14,7 +16,7 @@ cd "${ROOT_DIR}"
 
 STAGES=("$@")
 if [ "${#STAGES[@]}" -eq 0 ]; then
-    STAGES=(normal asan tsan fuzz hosts windows)
+    STAGES=(normal asan tsan fuzz hosts windows packages)
 fi
 
 FUZZ_SECONDS="${TREVASK_FUZZ_SECONDS:-60}"
@@ -155,6 +157,13 @@ run_windows() {
     return "${status}"
 }
 
+run_packages() {
+    "${ROOT_DIR}/scripts/test-packages.sh" "${RESULTS_DIR}"
+    local status=$?
+    count_suite "package checks" "${status}" "${RESULTS_DIR}/packages.xml"
+    return "${status}"
+}
+
 run_hosts() {
     "${ROOT_DIR}/scripts/test-hosts.sh" "${RESULTS_DIR}"
     local status=$?
@@ -166,7 +175,7 @@ for stage in "${STAGES[@]}"; do
     stage_start=${SECONDS}
     failed_before=${TOTAL_FAILED}
     case "${stage}" in
-        normal|asan|tsan|fuzz|hosts|windows) "run_${stage}" || stage_failed "${stage}" "${failed_before}" ;;
+        normal|asan|tsan|fuzz|hosts|windows|packages) "run_${stage}" || stage_failed "${stage}" "${failed_before}" ;;
         *) echo "unknown stage ${stage}" >&2; exit 2 ;;
     esac
     STAGE_TIMES+=("${stage} $(( SECONDS - stage_start )) s")

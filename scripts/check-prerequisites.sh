@@ -17,6 +17,8 @@ TOOLS=(
     "ardour7-lua ardour" "jalv jalv" "jalv.gtk3 jalv" "jackd jackd2" "jack_lsp jackd2"
     "jack_transport jackd2" "/usr/bin/python3 python3-jack-client" "lv2file lv2file" "ecasound ecasound"
     "lv2_validate lv2-dev" "sord_validate sordi" "gdb gdb"
+    # the packages and their stage
+    "dpkg-shlibdeps dpkg-dev" "strip binutils" "zip zip" "lintian lintian" "debootstrap debootstrap"
 )
 
 # Tools that no script names but that a runtime starts by itself: a package that happens to be
@@ -34,7 +36,7 @@ RUNTIME_FILES=(
 
 # TREVASK_PREREQUISITES_WITHOUT="PACKAGE..." takes packages out of the lists, to show that the
 # check notices when a list lacks one.
-LISTED=" ${BUILD_PACKAGES[*]} ${TEST_PACKAGES[*]} ${HOSTS_PACKAGES[*]} "
+LISTED=" ${BUILD_PACKAGES[*]} ${TEST_PACKAGES[*]} ${HOSTS_PACKAGES[*]} ${PACKAGING_PACKAGES[*]} ${PACKAGES_TEST_PACKAGES[*]} "
 for dropped in ${TREVASK_PREREQUISITES_WITHOUT:-}; do
     LISTED="${LISTED// ${dropped} / }"
 done

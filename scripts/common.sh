@@ -40,6 +40,19 @@ HOSTS_PACKAGES=(
     gdb
 )
 
+# scripts/make-packages.sh: dpkg-deb and dpkg-shlibdeps, zip, and the libraries the framework
+# opens by name at run time, whose packages it names among the .deb's dependencies.
+PACKAGING_PACKAGES=(
+    dpkg-dev binutils zip
+    libx11-6 libxext6 libxcursor1 libxinerama1 libxrandr2 libxrender1 libxss1 libjack-jackd2-0
+)
+
+# The packages stage: lintian judges the .deb, debootstrap makes the Debian 12 root it is
+# installed into.
+PACKAGES_TEST_PACKAGES=(
+    lintian debootstrap
+)
+
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
         "$@"

@@ -251,7 +251,15 @@ void PingPongDelayAudioProcessorEditor::paintVersion (juce::Graphics& g) const
 {
     g.setColour (juce::Colours::white);
     g.setFont (EditorFonts::bold (11.0f));
-    g.drawText ("V1.0", juce::Rectangle<float> (591.0f, 0.0f, 70.0f, 30.0f), juce::Justification::left, true);
+    g.drawText (makeVersionCaption (JucePlugin_VersionString), juce::Rectangle<float> (591.0f, 0.0f, 70.0f, 30.0f),
+                juce::Justification::left, true);
+}
+
+juce::String PingPongDelayAudioProcessorEditor::makeVersionCaption (const juce::String& version)
+{
+    // A patch release changes nothing a musician sees in the window, so the mark stays short.
+    const auto parts = juce::StringArray::fromTokens (version, ".", "");
+    return "V" + parts[0] + "." + (parts.size() > 1 ? parts[1] : juce::String ("0"));
 }
 
 void PingPongDelayAudioProcessorEditor::paintKnobNames (juce::Graphics& g, const ValueTexts& texts) const

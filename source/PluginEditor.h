@@ -56,6 +56,9 @@ public:
     /** A knob caption: the label and at most the first four characters of the value text. */
     static juce::String makeCaption (const juce::String& label, const ValueText& text);
 
+    /** The window's version mark: "V" and the major and minor parts of a version such as "1.0.0". */
+    static juce::String makeVersionCaption (const juce::String& version);
+
     // Called by paint() with one consistent copy of the processor's texts.
     void paintBPM (juce::Graphics&, const ValueTexts&) const;
     void paintVersion (juce::Graphics&) const;

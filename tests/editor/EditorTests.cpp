@@ -541,6 +541,26 @@ TEST (EditorCaptions, LabelAndAtMostFourCharactersOfTheText)
         EXPECT_EQ (PingPongDelayAudioProcessorEditor::makeCaption (c.label, text (c.text)), c.expected);
 }
 
+TEST (EditorCaptions, VersionMarkIsMajorAndMinorOfTheVersion)
+{
+    struct Case { const char* version; const char* expected; };
+
+    const Case cases[]
+    {
+        { "1.0.0",    "V1.0" },
+        { "1.0.7",    "V1.0" },
+        { "2.3.1",    "V2.3" },
+        { "10.12.0",  "V10.12" },
+        { "3",        "V3.0" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (PingPongDelayAudioProcessorEditor::makeVersionCaption (c.version), c.expected) << c.version;
+
+    // The window of this build shows the mark the look was drawn with.
+    EXPECT_EQ (PingPongDelayAudioProcessorEditor::makeVersionCaption (JucePlugin_VersionString), "V1.0");
+}
+
 TEST_F (EditorFixture, EveryTextIsDrawnWithVisibleGlyphs)
 {
     openEditor();

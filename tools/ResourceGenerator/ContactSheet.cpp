@@ -319,7 +319,8 @@ juce::String writeResourceDoc (const GeneratedResources& resources, const juce::
 
     md << "\nEvery picture the editor shows comes twice: at 1x and, named `@2x`, at twice the size from the same "
           "drawing code; the editor takes the `@2x` set when the window is shown at 150 % or more. The VST3 build "
-          "embeds every file outside `au/` (30). The Audio Unit build embeds 26: no animation, none of the "
+          "embeds every file outside `au/` and `app/` (30); `app/` holds the Standalone app's desktop icon, which "
+          "the Debian package installs (`scripts/make-packages.sh`). The Audio Unit build embeds 26: no animation, none of the "
           "three unused images (`nolvane-white.png` and the two histogram icons), and the two `au/Trevask Filler` "
           "files in place of the `Trevask Filler` ones (`cmake/Resources.cmake` picks the set).\n\n"
        << "## How the animation is made\n\n"

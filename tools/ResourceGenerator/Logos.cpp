@@ -59,6 +59,40 @@ RgbaPixels productLogo (int scale)
     return pixels;
 }
 
+RgbaPixels applicationIcon (int scale)
+{
+    constexpr float size = 64.0f;
+    ScaledCanvas canvas ((int) size, (int) size, scale);
+    auto& g = canvas.g;
+
+    // The tile keeps a margin, so desktops that put icons on light panels still show its corners.
+    g.setColour (juce::Colour (0xff141418));
+    g.fillRoundedRectangle (2.0f, 2.0f, size - 4.0f, size - 4.0f, 12.0f);
+
+    g.setColour (colours::white);
+    const float paddleWidth = 4.0f, paddleTop = 14.0f, paddleHeight = 36.0f;
+    g.fillRoundedRectangle (9.0f, paddleTop, paddleWidth, paddleHeight, 2.0f);
+    g.fillRoundedRectangle (size - 9.0f - paddleWidth, paddleTop, paddleWidth, paddleHeight, 2.0f);
+
+    // The ball leaves the left paddle, crosses to the right one and comes back: one round trip of
+    // the delay. Each echo along the way is smaller and fainter than the one before.
+    const juce::Point<float> bounces[] = { { 17.0f, 20.0f }, { size - 17.0f, 32.0f }, { 17.0f, 44.0f } };
+    constexpr int echoesPerLeg = 5;
+    for (int leg = 1; leg >= 0; --leg)
+    {
+        for (int step = echoesPerLeg; step >= (leg == 0 ? 0 : 1); --step)
+        {
+            const auto position = bounces[leg] + (bounces[leg + 1] - bounces[leg]) * ((float) step / (float) echoesPerLeg);
+            const auto age = (float) (leg * echoesPerLeg + step) / (float) (2 * echoesPerLeg);  // 0: the ball, 1: the last echo
+            const auto diameter = 9.0f - 6.0f * age;
+            g.setColour (colours::red.withAlpha (1.0f - 0.8f * age));
+            g.fillEllipse (position.x - diameter * 0.5f, position.y - diameter * 0.5f, diameter, diameter);
+        }
+    }
+
+    return toRgba (canvas.image);
+}
+
 namespace
 {
     /** Ring with one period of a sine wave running through it: the maker's mark. */

@@ -8,6 +8,10 @@ namespace trevask::resgen
 /** 133 x 38 product logo: TREVASK in white over PING PONG in grey, on black (opaque). */
 RgbaPixels productLogo (int scale);
 
+/** 64 x 64 desktop icon of the Standalone app (not embedded): on a dark rounded tile, a red ball
+    bouncing between two white paddles, leaving ever smaller and fainter echoes. */
+RgbaPixels applicationIcon (int scale);
+
 /** The maker's logo, white on transparency: a ring holding a wave, then the word "nolvane".
     width x height is 100 x 30 (the link button) or 85 x 20 (the spare copy). The artwork is centred
     between the columns contentLeft and contentRight: the link button hangs 7 px over the window's

@@ -3,7 +3,8 @@
 //   TrevaskResourceGenerator OUTPUT_DIR [--contact-sheets DOCS_DIR] [--font-dir DIR]
 //   TrevaskResourceGenerator --list-fonts [--font-dir DIR]
 //
-// Writes the 17 resources into OUTPUT_DIR and the Audio Unit's filler into OUTPUT_DIR/au/.
+// Writes the 17 resources into OUTPUT_DIR, the Audio Unit's filler into OUTPUT_DIR/au/ and the
+// Standalone app's desktop icon into OUTPUT_DIR/app/.
 // --list-fonts prints each font file it reads and the Debian package that installs it.
 // The output depends only on these sources and the Debian font packages: no time stamps,
 // no randomness, so running it again gives byte-identical files.

@@ -155,6 +155,11 @@ GeneratedResources generateResources()
     addBothDensities (files, "you-tube-BW.png", greyAlpha, "light grey play badge and the word VIDEO (video link)",
                       [] (int scale) { return greyMask (videoLogoMask (scale), colours::lightGrey.getRed()); });
 
+    addBothDensities (files, "app/trevask-ping-pong.png", rgba,
+                      "red ball bouncing between two white paddles with fading echoes, on a dark rounded tile "
+                      "(the Standalone app's desktop icon; not embedded)",
+                      [] (int scale) { return applicationIcon (scale); });
+
     addBothDensities (files, "au/Trevask Filler.png", rgba, "the Audio Unit build's 230 x 40 filler, same style",
                       [] (int scale) { return helpFiller (230, scale); });
 

@@ -25,7 +25,7 @@ juce::String binaryDataIdentifier (const juce::String& fileName);
 
 struct GeneratedResources
 {
-    std::vector<GeneratedFile> files;   // sorted by file name, the Audio Unit filler last
+    std::vector<GeneratedFile> files;   // sorted by file name, then the app icon and the Audio Unit filler
     GifAnimation animation;             // the animation's frames, for the contact sheets
     juce::String error;                 // empty on success
 
