@@ -11,8 +11,9 @@
 #                                    inserts each format from the system folders and renders what
 #                                    the renderer renders, and the removal again leaves no file.
 #   scripts/test-packages.sh RESULTS_DIR
-# The root, its packages and the downloaded .debs are kept in build-pristine/ and reset from
-# tarballs, so only the first run downloads and installs (about 20 minutes here, see README);
+# The root, its packages and the downloaded .debs are kept in the user's cache folder (as ccache
+# keeps its objects, so a fresh clone reuses them) and reset from tarballs, so only the first run
+# on a machine downloads and installs (about 20 minutes here, see README);
 # writes RESULTS_DIR/packages.xml.
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
@@ -26,7 +27,7 @@ mkdir -p "$1/packages"
 RESULTS_DIR="$(cd "$1" && pwd)"
 WORK_DIR="${RESULTS_DIR}/packages"
 
-PRISTINE_DIR="${ROOT_DIR}/build-pristine"
+PRISTINE_DIR="${TREVASK_PRISTINE_DIR:-${XDG_CACHE_HOME:-${HOME}/.cache}/trevask-ping-pong/pristine}"
 PRISTINE_ROOT="${PRISTINE_DIR}/root"
 PRISTINE_APT_ARCHIVES="${PRISTINE_DIR}/apt-archives"
 DEBIAN_MIRROR="${TREVASK_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
