@@ -70,7 +70,7 @@ fetch_sources() {
     rm -rf "${source_dir}"
     mkdir -p "${source_dir}"
     add_deb_src
-    # As the caller, not through apt_get: it writes into this folder and takes none of apt's locks.
+    # As the caller, not through apt_get: it installs nothing and downloads into this folder only.
     (cd "${source_dir}" && apt-get source -qq libpng1.6 libjpeg-turbo >/dev/null)
     remove_deb_src
     trap - EXIT
