@@ -116,6 +116,9 @@ jobs() {
     nproc 2>/dev/null || echo 2
 }
 
+# Prebuilt plug-in validators, beside the checkout only in this project's CI and workspaces.
+VALIDATORS_DIR="$(cd "${ROOT_DIR}/.." && pwd)/shared/validators"
+
 ARTEFACTS_DIR="${BUILD_DIR}/TrevaskPingPong_artefacts/Release"
 VST3_BUNDLE="${ARTEFACTS_DIR}/VST3/Trevask Ping Pong.vst3"
 LV2_BUNDLE="${ARTEFACTS_DIR}/LV2/Trevask Ping Pong.lv2"
