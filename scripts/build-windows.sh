@@ -43,7 +43,7 @@ DEB_SRC_LIST=/etc/apt/sources.list.d/trevask-windows-deb-src.sources
 remove_deb_src() {
     if [ -f "${DEB_SRC_LIST}" ]; then
         as_root rm -f "${DEB_SRC_LIST}"
-        as_root apt-get update -qq || true
+        apt_get update -qq || true
     fi
 }
 
@@ -62,7 +62,7 @@ add_deb_src() {
     fi
     trap remove_deb_src EXIT
     printf '%s\n' "${entries}" | as_root tee "${DEB_SRC_LIST}" >/dev/null
-    as_root apt-get update -qq
+    apt_get update -qq
 }
 
 fetch_sources() {
@@ -70,6 +70,7 @@ fetch_sources() {
     rm -rf "${source_dir}"
     mkdir -p "${source_dir}"
     add_deb_src
+    # As the caller, not through apt_get: it installs nothing and downloads into this folder only.
     (cd "${source_dir}" && apt-get source -qq libpng1.6 libjpeg-turbo >/dev/null)
     remove_deb_src
     trap - EXIT

@@ -61,6 +61,45 @@ as_root() {
     fi
 }
 
+# How long apt may wait for another package manager (unattended upgrades on a desktop hold its
+# lock for minutes) before the scripts give up.
+APT_LOCK_TIMEOUT="${TREVASK_APT_LOCK_TIMEOUT:-900}"
+
+# apt-get as root, waiting up to APT_LOCK_TIMEOUT s while another package manager holds apt's
+# locks. apt waits for dpkg's lock by itself (DPkg::Lock::Timeout) but gives up at once on the
+# package lists' lock (apt-get update) and the download folder's, so a failure that names a held
+# lock is tried again until the limit. The first try does not wait, so that a held lock is
+# reported before any waiting.
+apt_get() {
+    local deadline=$(( SECONDS + APT_LOCK_TIMEOUT )) wait=0 waiting=0 status errors held_by lock=""
+    while true; do
+        status=0
+        # apt's errors alone are kept, to tell a held lock from any other failure.
+        { errors=$(as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="${wait}" "$@" 2>&1 1>&3) || status=$?; } 3>&1
+        if [ "${status}" -eq 0 ] || ! grep -q -E 'Could not get lock|is another process using it' <<< "${errors}"; then
+            [ -z "${errors}" ] || echo "${errors}" >&2
+            return "${status}"
+        fi
+        # After its own wait apt no longer names the holder: keep what the first try said.
+        held_by=$(sed -n 's/^E: \(Could not get lock .*\)/\1/p' <<< "${errors}" | head -n 1)
+        [ -z "${held_by}" ] || lock="${held_by}"
+        [ -n "${lock}" ] || lock=$(sed -n 's/^E: //p' <<< "${errors}" | head -n 1)
+        if [ "${SECONDS}" -ge "${deadline}" ]; then
+            echo "${errors}" >&2
+            echo "==> Gave up after ${APT_LOCK_TIMEOUT} s waiting for another package manager to let go of apt's lock" \
+                 "(${lock}). Let it finish, then run this again; TREVASK_APT_LOCK_TIMEOUT=SECONDS sets the wait." >&2
+            return "${status}"
+        fi
+        if [ "${waiting}" -eq 0 ]; then
+            # To the error stream: callers silence apt's own output.
+            echo "==> Another package manager holds apt's lock (${lock}); waiting up to ${APT_LOCK_TIMEOUT} s for it" >&2
+            waiting=1
+        fi
+        sleep "$(( deadline - SECONDS < 5 ? deadline - SECONDS : 5 ))"
+        wait=$(( deadline > SECONDS ? deadline - SECONDS : 0 ))
+    done
+}
+
 # Installs only the packages that are missing, so a second run does not touch apt at all.
 install_packages() {
     local missing=()
@@ -73,8 +112,9 @@ install_packages() {
 
     if [ "${#missing[@]}" -gt 0 ]; then
         echo "==> Installing ${missing[*]}"
-        as_root apt-get update -qq
-        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+        # Explicit returns: callers run this under `|| exit`, where set -e does not stop at a failure.
+        apt_get update -qq || return
+        apt_get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null || return
     fi
 }
 
@@ -91,6 +131,9 @@ configure_build() {
 jobs() {
     nproc 2>/dev/null || echo 2
 }
+
+# Prebuilt plug-in validators, beside the checkout only in this project's CI and workspaces.
+VALIDATORS_DIR="$(cd "${ROOT_DIR}/.." && pwd)/shared/validators"
 
 ARTEFACTS_DIR="${BUILD_DIR}/TrevaskPingPong_artefacts/Release"
 VST3_BUNDLE="${ARTEFACTS_DIR}/VST3/Trevask Ping Pong.vst3"

@@ -26,7 +26,6 @@ fi
 # What every host's checks use: the bundles and tools of the normal build, and a folder each.
 RENDER_TOOL="${BUILD_DIR}/tools/trevask-render"
 WAV_TOOL="${BUILD_DIR}/tools/trevask-wav"
-VALIDATORS_DIR="$(cd "${ROOT_DIR}/.." && pwd)/shared/validators"
 export RENDER_TOOL WAV_TOOL VALIDATORS_DIR VST3_BUNDLE LV2_BUNDLE
 
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${HOSTS_PACKAGES[@]}" || exit 1

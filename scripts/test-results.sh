@@ -23,6 +23,16 @@ report_attribute() {
     echo "${value:-0}"
 }
 
+# The sum of the numeric attribute NAME over every <testsuite> element of a report (not the
+# <testsuites> root).
+suites_attribute_total() {
+    local report="$1" name="$2" suite total=0
+    while IFS= read -r suite; do
+        total=$(( total + $(report_attribute "${suite}" "${name}") ))
+    done < <(tr '\n' ' ' < "${report}" | grep -o '<testsuite[[:space:]][^>]*')
+    echo "${total}"
+}
+
 # Adds the counts of a report to the totals; REPORT_FAILED holds how many of them failed.
 REPORT_FAILED=0
 count_report() {
@@ -32,7 +42,9 @@ count_report() {
     header=$(tr '\n' ' ' < "${report}" | grep -o -m1 '<testsuites\?[[:space:]][^>]*' | head -n 1)
     tests=$(report_attribute "${header}" tests)
     failed=$(( $(report_attribute "${header}" failures) + $(report_attribute "${header}" errors) ))
-    skipped=$(( $(report_attribute "${header}" disabled) + $(report_attribute "${header}" skipped) ))
+    # GoogleTest 1.12 counts GTEST_SKIP only on each <testsuite>, never on the <testsuites> root;
+    # CTest's JUnit report is a single <testsuite>, so the sum is its root's count.
+    skipped=$(( $(report_attribute "${header}" disabled) + $(suites_attribute_total "${report}" skipped) ))
     TOTAL_PASSED=$(( TOTAL_PASSED + tests - failed - skipped ))
     TOTAL_FAILED=$(( TOTAL_FAILED + failed ))
     TOTAL_SKIPPED=$(( TOTAL_SKIPPED + skipped ))

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Proves the Windows x86-64 VST3 bundle under Wine against the Linux build of the same sources:
 # its exports and imports, version resource, identity and parameters, a processed impulse, the
-# saved state in both directions, and the editor window (with a screenshot).
+# saved state in both directions, the editor window (with a screenshot), and Steinberg's VST3
+# validator built for Windows (from ../shared/validators; skipped, saying so, where it is absent).
 #   scripts/test-windows.sh RESULTS_DIR
 # Writes RESULTS_DIR/windows.xml (GoogleTest XML, one test case per check) and exits non-zero
 # when any check fails. Builds whatever is missing first.
@@ -66,6 +67,7 @@ prepare_and_rerun() {
 # Inside the display session.
 
 source "${ROOT_DIR}/scripts/check-report.sh"
+source "${ROOT_DIR}/tests/hosts/validators.sh"
 
 windows_path() {
     local path="$1"
@@ -327,6 +329,23 @@ check_editor() {
     fi
 }
 
+# Steinberg's validator, built for Windows, on the Windows bundle: the tests the hosts stage runs
+# on the Linux bundle, with the plug-in in the environment a Windows host gives it.
+check_validator() {
+    local validator="${VALIDATORS_DIR}/win64/validator.exe"
+    skipped_without_validators Vst3ValidatorUnderWine && return
+    if [ ! -f "${validator}" ]; then
+        skip Vst3ValidatorUnderWine "no Windows validator at ${validator}"
+        return
+    fi
+    local log="${WORK_DIR}/vst3-validator.txt" settings="${WORK_DIR}/settings" status=0
+    mkdir -p "${settings}"
+    # -e runs the extensive tests too; Wine's console ends each line with \r.
+    TREVASK_SETTINGS_DIR="$(windows_path "${settings}")" timeout 900 \
+        wine "${validator}" -e "$(windows_path "${WINDOWS_BUNDLE}")" 2>&1 | tr -d '\r' > "${log}" || status=$?
+    record_vst3validator Vst3ValidatorUnderWine "${log}" "${status}"
+}
+
 run_checks() {
     rm -rf "${WORK_DIR}"
     mkdir -p "${WORK_DIR}"
@@ -345,6 +364,7 @@ run_checks() {
     check_processing
     check_state
     check_editor
+    check_validator
 
     wineserver -w
     echo "==> [${SECONDS} s] checks done"

@@ -1,7 +1,8 @@
 # The two validators VST3 plug-ins are usually put through in CI: Tracktion's pluginval at its
 # strictest (fuzzing, threads, state, editor, every rate and block size) and Steinberg's own VST3
 # validator. Neither is a Debian package; prebuilt copies sit in ../shared/validators only in this
-# project's CI and workspaces, so a clone elsewhere skips them and says so.
+# project's CI and workspaces, so a clone elsewhere skips them and says so. The Windows stage
+# (scripts/test-windows.sh) runs the VST3 validator's Windows build through the same functions.
 
 # "Test group: failure" lines of a pluginval log: JUCE's test runner prints each failed expectation
 # as "!!! Test N failed: ..." under the group's "Starting tests in: ..." line.
@@ -23,16 +24,35 @@ vst3validator_failures() {
     ' "$1"
 }
 
+# Skips the checks named, saying why, when the validators folder is absent; true then.
+skipped_without_validators() {
+    [ ! -d "${VALIDATORS_DIR}" ] || return 1
+    local name
+    for name in "$@"; do
+        skip "${name}" "no validators folder at ${VALIDATORS_DIR} (it exists only in this project's CI and workspaces)"
+    done
+}
+
+# Records the check NAME from a VST3 validator's LOG and exit STATUS: it passes only with a result
+# line that counts no failure and exit status 0.
+record_vst3validator() {
+    local name="$1" log="$2" status="$3" summary
+    summary=$(grep -o 'Result: [0-9]* tests passed, [0-9]* tests failed' "${log}" | tail -n 1)
+    echo "    ${name}: ${summary:-no result line}, exit ${status}; log in ${log}"
+
+    local failure=""
+    if [ "${status}" -ne 0 ] || [ -z "${summary}" ] || ! grep -q ' 0 tests failed$' <<< "${summary}"; then
+        failure="Steinberg's validator (exit ${status}): ${summary:-no result line}; failed: $(vst3validator_failures "${log}" | head -n 20)"
+        [ -n "${summary}" ] || failure+=" last lines: $(tail -n 5 "${log}")"
+    fi
+    record "${name}" "${failure}"
+}
+
 check_validators() {
     local pluginval="${VALIDATORS_DIR}/pluginval"
     local validator="${VALIDATORS_DIR}/vst3-validator"
 
-    if [ ! -d "${VALIDATORS_DIR}" ]; then
-        local reason="no validators folder at ${VALIDATORS_DIR} (it exists only in this project's CI and workspaces)"
-        skip Pluginval_Strictness10 "${reason}"
-        skip Vst3Validator_Passes "${reason}"
-        return
-    fi
+    skipped_without_validators Pluginval_Strictness10 Vst3Validator_Passes && return
 
     # The plug-in's own preferences go to the work folder, not the user's settings.
     local settings="${WORK_DIR}/settings"
@@ -67,18 +87,10 @@ check_validators() {
     if [ ! -x "${validator}" ]; then
         skip Vst3Validator_Passes "no vst3-validator binary at ${validator}"
     else
-        local log="${WORK_DIR}/vst3-validator.txt" status summary
+        local log="${WORK_DIR}/vst3-validator.txt" status
         # -e runs the extensive tests too.
         TREVASK_SETTINGS_DIR="${settings}" timeout 900 "${validator}" -e "${VST3_BUNDLE}" > "${log}" 2>&1
         status=$?
-        summary=$(grep -o 'Result: [0-9]* tests passed, [0-9]* tests failed' "${log}" | tail -n 1)
-        echo "    vst3-validator: ${summary:-no result line}, exit ${status}; log in ${log}"
-
-        local failure=""
-        if [ "${status}" -ne 0 ] || [ -z "${summary}" ] || ! grep -q ' 0 tests failed$' <<< "${summary}"; then
-            failure="VST3 in Steinberg's validator (exit ${status}): ${summary:-no result line}; failed: $(vst3validator_failures "${log}" | head -n 20)"
-            [ -n "${summary}" ] || failure+=" last lines: $(tail -n 5 "${log}")"
-        fi
-        record Vst3Validator_Passes "${failure}"
+        record_vst3validator Vst3Validator_Passes "${log}" "${status}"
     fi
 }

@@ -1,33 +1,60 @@
 #!/usr/bin/env bash
-# ./test.sh's closing line must never read as all clear when a suite did not finish cleanly: each
-# case runs a stand-in suite through the same counting and checks the line it ends with.
+# ./test.sh's closing line must never read as all clear when a suite did not finish cleanly, nor
+# count a skipped case as passed: each case runs a stand-in suite through the same counting and
+# checks the line it ends with.
 set -uo pipefail
 ROOT_DIR="$(cd "$(dirname "$0")/../.." && pwd)"
 WORK="$(mktemp -d)"
 trap 'rm -rf "${WORK}"' EXIT
 
-# A stand-in GoogleTest executable: writes a report of TESTS cases with FAILURES failed (unless
-# "none"), then ends as told.
+# A report of TESTS cases with FAILURES failed and SKIPPED skipped, as the writer FORM writes it:
+#   gtest  GoogleTest 1.12: the root counts no skips, each <testsuite> counts its own (any skips
+#          here are spread over two suites)
+#   ctest  CTest's --output-junit: one <testsuite> is the root, an attribute a line
+write_report() {
+    local form="$1" tests="$2" failures="$3" skipped="$4"
+    echo '<?xml version="1.0" encoding="UTF-8"?>'
+    if [ "${form}" = ctest ]; then
+        printf '<testsuite name="(empty)"\n\ttests="%s"\n\tfailures="%s"\n\tdisabled="0"\n\tskipped="%s"\n\t>\n</testsuite>\n' \
+            "${tests}" "${failures}" "${skipped}"
+        return
+    fi
+    printf '<testsuites tests="%s" failures="%s" disabled="0" errors="0" name="AllTests">\n' "${tests}" "${failures}"
+    local second=0
+    [ "${skipped}" -eq 0 ] || second=1
+    printf '  <testsuite name="First" tests="%s" failures="%s" disabled="0" skipped="%s" errors="0">\n  </testsuite>\n' \
+        $(( tests - second )) "${failures}" $(( skipped - second ))
+    if [ "${second}" -eq 1 ]; then
+        printf '  <testsuite name="Second" tests="1" failures="0" disabled="0" skipped="1" errors="0">\n'
+        printf '    <testcase name="Skips" status="run" result="skipped" classname="Second">\n'
+        printf '      <skipped message="not here"/>\n    </testcase>\n  </testsuite>\n'
+    fi
+    echo '</testsuites>'
+}
+
+# A stand-in GoogleTest executable: leaves that report (none when FAILURES is "none"), then ends
+# as told.
 make_suite() {
-    local path="$1" tests="$2" failures="$3" ending="$4"
+    local path="$1" form="$2" tests="$3" failures="$4" skipped="$5" ending="$6"
+    [ "${failures}" = none ] || write_report "${form}" "${tests}" "${failures}" "${skipped}" > "${path}.xml"
     cat > "${path}" <<SUITE
 #!/usr/bin/env bash
-report="\${1#--gtest_output=xml:}"
-if [ "${failures}" != none ]; then
-    printf '<?xml version="1.0"?>\n<testsuites tests="%s" failures="%s" disabled="0" errors="0" name="AllTests">\n</testsuites>\n' ${tests} ${failures} > "\${report}"
-fi
+[ ! -f "${path}.xml" ] || cp "${path}.xml" "\${1#--gtest_output=xml:}"
 ${ending}
 SUITE
     chmod +x "${path}"
 }
 
-# name | cases | failed cases in its report | how it ends | the closing line expected
+# name | report form | cases | failed cases in its report | skipped | how it ends | the closing line expected
 CASES=(
-    "passes|3|0|exit 0|3 passed, 0 failed"
-    "aborts after a clean report|3|0|kill -ABRT \$\$|3 passed, 1 failed"
-    "crashes before any report|3|none|kill -SEGV \$\$|0 passed, 1 failed"
-    "times out|3|none|exit 124|0 passed, 1 failed"
-    "fails a case|3|1|exit 1|2 passed, 1 failed"
+    "passes|gtest|3|0|0|exit 0|3 passed, 0 failed"
+    "aborts after a clean report|gtest|3|0|0|kill -ABRT \$\$|3 passed, 1 failed"
+    "crashes before any report|gtest|3|none|0|kill -SEGV \$\$|0 passed, 1 failed"
+    "times out|gtest|3|none|0|exit 124|0 passed, 1 failed"
+    "fails a case|gtest|3|1|0|exit 1|2 passed, 1 failed"
+    "skips a case and passes the rest|gtest|3|0|1|exit 0|2 passed, 0 failed, 1 skipped"
+    "skips cases in two test suites and fails one|gtest|5|1|2|exit 1|2 passed, 1 failed, 2 skipped"
+    "skips cases under CTest|ctest|4|1|2|exit 8|1 passed, 1 failed, 2 skipped"
 )
 
 # The closing line after running the command with the counting loaded, as in ./test.sh.
@@ -62,9 +89,9 @@ expect_line() {
 }
 
 for entry in "${CASES[@]}"; do
-    IFS='|' read -r name tests failed ending expected <<< "${entry}"
+    IFS='|' read -r name form tests failed skipped ending expected <<< "${entry}"
     suite="${WORK}/suite-$(echo "${name}" | tr -c 'a-z\n' '-')"
-    make_suite "${suite}" "${tests}" "${failed}" "${ending}"
+    make_suite "${suite}" "${form}" "${tests}" "${failed}" "${skipped}" "${ending}"
     expect_line "a suite that ${name}" "$(closing_line stage_of_suites "${suite}")" "${expected}"
 done
 
