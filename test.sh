@@ -25,7 +25,8 @@ source "${ROOT_DIR}/scripts/test-results.sh"
 
 set -e
 # Every stage's packages at once: the prerequisites check of the normal stage looks at them all.
-install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${HOSTS_PACKAGES[@]}"
+install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${HOSTS_PACKAGES[@]}" "${PACKAGING_PACKAGES[@]}" \
+    "${PACKAGES_TEST_PACKAGES[@]}"
 set +e
 
 rm -rf "${RESULTS_DIR}"
