@@ -35,6 +35,8 @@ HOSTS_PACKAGES=(
     # jalv.gtk3 embeds the plug-in's X11 window through suil's x11-in-gtk3 module; the jalv
     # checks play and record through a small JACK client in Python
     libsuil-0-0 python3-jack-client
+    # hosts CLAP; its scanner lists the CLAP build without a display
+    qtractor
 )
 
 as_root() {
@@ -80,3 +82,4 @@ ARTEFACTS_DIR="${BUILD_DIR}/TrevaskPingPong_artefacts/Release"
 VST3_BUNDLE="${ARTEFACTS_DIR}/VST3/Trevask Ping Pong.vst3"
 LV2_BUNDLE="${ARTEFACTS_DIR}/LV2/Trevask Ping Pong.lv2"
 STANDALONE_APP="${ARTEFACTS_DIR}/Standalone/Trevask Ping Pong"
+CLAP_FILE="${ARTEFACTS_DIR}/CLAP/Trevask Ping Pong.clap"
