@@ -2,6 +2,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "HostedVst3State.h"
 #include "PresetFileParts.h"
 #include "TempoPlayHead.h"
 #include "WavFiles.h"
@@ -761,19 +762,6 @@ namespace
         { "Wild & Wobbley", 6, { 1.0, 2.0,  0.7, 0.9, 5.0, 0.4 } },
     };
 
-    /** The plug-in's own saved block inside what JUCE's VST3 host saves for an instance. */
-    juce::MemoryBlock pluginBlockOfHostedVst3 (juce::AudioPluginInstance& plugin)
-    {
-        juce::MemoryBlock hostState, component;
-        plugin.getStateInformation (hostState);
-
-        if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-            if (const auto* child = xml->getChildByName ("IComponent"))
-                component.fromBase64Encoding (child->getAllSubText());
-
-        return PresetFileParts::pluginBlockOfComponentState (component);
-    }
-
     struct PresetLoader  : juce::ExtensionsVisitor
     {
         explicit PresetLoader (const juce::MemoryBlock& presetToLoad) : preset (presetToLoad) {}
@@ -827,7 +815,7 @@ TEST (HostedVST3, FactoryPresetFilesSetTheirPresetsValues)
         plugin->getExtensions (loader);
         ASSERT_TRUE (loader.loaded) << where << ": the host did not take the file";
 
-        expectFactoryValues (PresetFileParts::parameterValuesOf (pluginBlockOfHostedVst3 (*plugin)), preset, where);
+        expectFactoryValues (PresetFileParts::parameterValuesOf (HostedVst3State::pluginBlockOf (*plugin)), preset, where);
     }
 }
 

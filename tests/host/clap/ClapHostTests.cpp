@@ -2,7 +2,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "BuiltClap.h"
-#include "PresetFileParts.h"
+#include "HostedVst3State.h"
 #include "WavFiles.h"
 #include "X11ParentWindow.h"
 
@@ -73,29 +73,6 @@ namespace
 
     juce::MemoryBlock toMemoryBlock (const std::vector<uint8_t>& bytes)  { return { bytes.data(), bytes.size() }; }
 
-    /** The plug-in's own block inside what the framework's VST3 host saves for an instance. */
-    juce::MemoryBlock pluginBlockOfVst3 (juce::AudioPluginInstance& vst3)
-    {
-        juce::MemoryBlock hostState, component;
-        vst3.getStateInformation (hostState);
-
-        if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-            if (const auto* child = xml->getChildByName ("IComponent"))
-                component.fromBase64Encoding (child->getAllSubText());
-
-        return PresetFileParts::pluginBlockOfComponentState (component);
-    }
-
-    /** Hands the VST3 a plug-in block as a project's component state, as a VST3 host restores it. */
-    void restoreVst3From (juce::AudioPluginInstance& vst3, const juce::MemoryBlock& pluginBlock)
-    {
-        juce::XmlElement state ("VST3PluginState");
-        state.createNewChildElement ("IComponent")->addTextElement (pluginBlock.toBase64Encoding());
-        juce::MemoryBlock hostState;
-        juce::AudioProcessor::copyXmlToBinary (state, hostState);
-        vst3.setStateInformation (hostState.getData(), (int) hostState.getSize());
-    }
-
     /** A parameter's normalised value in the plain units the CLAP build reports. */
     double plainValue (const clap_param_info& info, double normalised)
     {
@@ -103,13 +80,23 @@ namespace
     }
 }
 
-TEST (HostedCLAP, PortsAreThoseOfTheVST3)
+/** A CLAP instance and a VST3 instance of the same sources side by side, as the two builds. */
+class HostedCLAPBesideVST3  : public testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE (vst3, nullptr);
+        ASSERT_NE (clap, nullptr);
+    }
+
     juce::VST3PluginFormat format;
-    const auto vst3 = loadVst3 (format);
-    ASSERT_NE (vst3, nullptr);
-    const auto clap = newInstance();
-    ASSERT_NE (clap, nullptr);
+    const std::unique_ptr<juce::AudioPluginInstance> vst3 = loadVst3 (format);
+    const std::unique_ptr<ClapInstance> clap = newInstance();
+};
+
+TEST_F (HostedCLAPBesideVST3, PortsAreThoseOfTheVST3)
+{
 
     const auto* audioPorts = clap->extension<clap_plugin_audio_ports> (CLAP_EXT_AUDIO_PORTS);
     ASSERT_NE (audioPorts, nullptr);
@@ -133,13 +120,8 @@ TEST (HostedCLAP, PortsAreThoseOfTheVST3)
     EXPECT_EQ (notePorts->count (clap->get(), false), vst3->producesMidi() ? 1u : 0u);
 }
 
-TEST (HostedCLAP, EveryParameterReadsAsInTheVST3)
+TEST_F (HostedCLAPBesideVST3, EveryParameterReadsAsInTheVST3)
 {
-    juce::VST3PluginFormat format;
-    const auto vst3 = loadVst3 (format);
-    ASSERT_NE (vst3, nullptr);
-    const auto clap = newInstance();
-    ASSERT_NE (clap, nullptr);
 
     const auto infos = clap->parameters();
     const auto& vst3Parameters = vst3->getParameters();
@@ -175,14 +157,9 @@ TEST (HostedCLAP, EveryParameterReadsAsInTheVST3)
     }
 }
 
-TEST (HostedCLAP, ReportsTheLatencyAndTailOfTheVST3)
+TEST_F (HostedCLAPBesideVST3, ReportsTheLatencyAndTailOfTheVST3)
 {
-    juce::VST3PluginFormat format;
-    const auto vst3 = loadVst3 (format);
-    ASSERT_NE (vst3, nullptr);
     vst3->prepareToPlay (48000.0, 512);
-    const auto clap = newInstance();
-    ASSERT_NE (clap, nullptr);
 
     const auto* latency = clap->extension<clap_plugin_latency> (CLAP_EXT_LATENCY);
     ASSERT_NE (latency, nullptr);
@@ -266,7 +243,7 @@ TEST (HostedCLAP, SavedStateIsTheVST3sBlockBothWays)
     for (auto* parameter : vst3Parameters)
         parameter->setValueNotifyingHost (random.nextFloat());
 
-    const auto vst3Block = pluginBlockOfVst3 (*vst3);
+    const auto vst3Block = HostedVst3State::pluginBlockOf (*vst3);
     ASSERT_GT (vst3Block.getSize(), 0u);
     const auto fromVst3 = newInstance();
     ASSERT_NE (fromVst3, nullptr);
@@ -277,14 +254,16 @@ TEST (HostedCLAP, SavedStateIsTheVST3sBlockBothWays)
     const auto infos = fromVst3->parameters();
     ASSERT_EQ (infos.size(), (size_t) vst3Parameters.size());
 
+    // Each setting reads as it does in the VST3 (the switches and presets as the whole numbers saved).
     for (size_t i = 0; i < infos.size(); ++i)
-        EXPECT_NEAR (fromVst3->value (infos[i].id), plainValue (infos[i], vst3Parameters[(int) i]->getValue()), 1.0e-5) << infos[i].name;
+        EXPECT_EQ (juce::String (fromVst3->text (infos[i].id, fromVst3->value (infos[i].id))),
+                   vst3Parameters[(int) i]->getCurrentValueAsText()) << infos[i].name;
 
     // And back: the CLAP's block restores in the VST3.
     const auto backInVst3 = loadVst3 (format);
     ASSERT_NE (backInVst3, nullptr);
-    restoreVst3From (*backInVst3, toMemoryBlock (saved));
-    EXPECT_EQ (pluginBlockOfVst3 (*backInVst3), toMemoryBlock (saved));
+    HostedVst3State::restoreFrom (*backInVst3, toMemoryBlock (saved));
+    EXPECT_EQ (HostedVst3State::pluginBlockOf (*backInVst3), toMemoryBlock (saved));
 }
 
 // The editor in a host window under the X server: the wrapper runs the framework's messages,

@@ -81,15 +81,25 @@ namespace
     }
 }
 
-TEST (HostedCLAP, ReadsItsParametersAsTheOtherPlatformsBuild)
+/** Skips where neither folder is set; otherwise a new instance of the built .clap. */
+class HostedCLAPAcrossPlatforms  : public testing::Test
 {
-    const auto exchange = Exchange::fromEnvironment();
+protected:
+    void SetUp() override
+    {
+        if (! exchange.isSet())
+            GTEST_SKIP() << "set TREVASK_CLAP_WRITE_DIR or TREVASK_CLAP_COMPARE_DIR";
 
-    if (! exchange.isSet())
-        GTEST_SKIP() << "set TREVASK_CLAP_WRITE_DIR or TREVASK_CLAP_COMPARE_DIR";
+        clap = newInstance();
+        ASSERT_NE (clap, nullptr);
+    }
 
-    const auto clap = newInstance();
-    ASSERT_NE (clap, nullptr);
+    const Exchange exchange = Exchange::fromEnvironment();
+    std::unique_ptr<ClapInstance> clap;
+};
+
+TEST_F (HostedCLAPAcrossPlatforms, ReadsItsParametersAsTheOtherPlatformsBuild)
+{
     const auto lines = parameterLines (*clap);
     ASSERT_FALSE (lines.empty());
 
@@ -101,15 +111,8 @@ TEST (HostedCLAP, ReadsItsParametersAsTheOtherPlatformsBuild)
 }
 
 // Sync at 150 BPM and a swept, wet tone: the tempo from the transport and every part of the sound.
-TEST (HostedCLAP, RendersAsTheOtherPlatformsBuild)
+TEST_F (HostedCLAPAcrossPlatforms, RendersAsTheOtherPlatformsBuild)
 {
-    const auto exchange = Exchange::fromEnvironment();
-
-    if (! exchange.isSet())
-        GTEST_SKIP() << "set TREVASK_CLAP_WRITE_DIR or TREVASK_CLAP_COMPARE_DIR";
-
-    const auto clap = newInstance();
-    ASSERT_NE (clap, nullptr);
     const std::pair<const char*, double> settings[] { { "Sync", 1.0 }, { "Delay", 0.3 }, { "Balance", 0.5 }, { "Lfo", 0.3 },
                                                       { "Frequency", 4.5 }, { "Mix", 0.9 } };
     std::vector<ParameterChange> changes;
