@@ -4,6 +4,7 @@
 
 #include "HostedVst3State.h"
 #include "PresetFileParts.h"
+#include "RenderTool.h"
 #include "TempoPlayHead.h"
 #include "WavFiles.h"
 
@@ -84,22 +85,12 @@ namespace
     /** The same signal through the processor driven directly, by the project's own renderer. */
     juce::AudioBuffer<float> renderDirectly (const juce::AudioBuffer<float>& input, const juce::StringArray& settings, int blockSize)
     {
-        const juce::TemporaryFile in (".wav"), out (".wav");
-        EXPECT_TRUE (writeFloatWav (in.getFile(), input, 48000.0));
-
-        juce::StringArray command { TREVASK_RENDER_TOOL, in.getFile().getFullPathName(), out.getFile().getFullPathName(),
-                                    "--block", juce::String (blockSize), "--tail", "0" };
+        juce::StringArray options { "--block", juce::String (blockSize), "--tail", "0" };
 
         for (const auto& setting : settings)
-            command.addArray ({ "--set", setting });
+            options.addArray ({ "--set", setting });
 
-        juce::ChildProcess renderer;
-        EXPECT_TRUE (renderer.start (command));
-        const auto output = renderer.readAllProcessOutput();
-        // The exit code reads 0 while the process still runs: wait for it first.
-        EXPECT_TRUE (renderer.waitForProcessToFinish (60000));
-        EXPECT_EQ (renderer.getExitCode(), 0u) << output;
-        return readWav (out.getFile());
+        return renderWithTool (input, options);
     }
 
     void expectIdentity (juce::AudioPluginInstance& plugin)

@@ -3,7 +3,7 @@
 
 #include "BuiltClap.h"
 #include "HostedVst3State.h"
-#include "WavFiles.h"
+#include "RenderTool.h"
 #include "X11ParentWindow.h"
 
 #include <cmath>
@@ -45,24 +45,14 @@ namespace
     }
 
     /** The same input through the project's renderer, with settings by ID in plain units. */
-    Channels renderWithTool (const Channels& input, const juce::StringArray& settings, double bpm, uint32_t blockSize)
+    Channels renderWithToolAt (const Channels& input, const juce::StringArray& settings, double bpm, uint32_t blockSize)
     {
-        const juce::TemporaryFile in (".wav"), out (".wav");
-        EXPECT_TRUE (writeFloatWav (in.getFile(), toBuffer (input), 48000.0));
-
-        juce::StringArray command { TREVASK_RENDER_TOOL, in.getFile().getFullPathName(), out.getFile().getFullPathName(),
-                                    "--block", juce::String (blockSize), "--tail", "0", "--bpm", juce::String (bpm) };
+        juce::StringArray options { "--block", juce::String (blockSize), "--tail", "0", "--bpm", juce::String (bpm) };
 
         for (const auto& setting : settings)
-            command.addArray ({ "--set", setting });
+            options.addArray ({ "--set", setting });
 
-        juce::ChildProcess renderer;
-        EXPECT_TRUE (renderer.start (command));
-        const auto output = renderer.readAllProcessOutput();
-        EXPECT_TRUE (renderer.waitForProcessToFinish (60000));
-        EXPECT_EQ (renderer.getExitCode(), 0u) << output;
-
-        const auto rendered = readWav (out.getFile());
+        const auto rendered = renderWithTool (toBuffer (input), options);
         Channels channels;
 
         for (int c = 0; c < rendered.getNumChannels(); ++c)
@@ -214,7 +204,7 @@ TEST (HostedCLAP, RendersClicksAndNoiseAsTheRendererDoes)
 
         clap->flush (changes);
         const auto hosted = clap->render (input, {}, { 48000.0, blockSize, c.bpm });
-        const auto expected = renderWithTool (input, toolSettings, c.bpm, blockSize);
+        const auto expected = renderWithToolAt (input, toolSettings, c.bpm, blockSize);
         ASSERT_EQ (hosted.size(), expected.size());
         ASSERT_EQ (hosted.front().size(), expected.front().size());
 
