@@ -2,7 +2,7 @@
 # Installs what is missing, builds every format in Release, installs the plug-ins for the
 # current user and renders the demo phrase through the plug-in.
 #   ./build.sh             Linux VST3, LV2, CLAP and Standalone
-#   ./build.sh --windows   also the Windows x86-64 VST3 bundle (cross-built with MinGW-w64)
+#   ./build.sh --windows   also the Windows x86-64 VST3 bundle and CLAP (cross-built with MinGW-w64)
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 cd "${ROOT_DIR}"
