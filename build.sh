@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every format in Release, installs the plug-ins for the
 # current user and renders the demo phrase through the plug-in.
-#   ./build.sh             Linux VST3, LV2 and Standalone
-#   ./build.sh --windows   also the Windows x86-64 VST3 bundle (cross-built with MinGW-w64)
+#   ./build.sh             Linux VST3, LV2, CLAP and Standalone
+#   ./build.sh --windows   also the Windows x86-64 VST3 bundle and CLAP (cross-built with MinGW-w64)
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 cd "${ROOT_DIR}"
@@ -19,13 +19,15 @@ install_packages "${BUILD_PACKAGES[@]}"
 
 configure_build "${BUILD_DIR}"
 cmake --build "${BUILD_DIR}" --parallel "$(jobs)" \
-    --target TrevaskPingPong_All TrevaskFactoryPresets trevask-render trevask-demo-phrase
+    --target TrevaskPingPong_All TrevaskPingPong_CLAP TrevaskFactoryPresets trevask-render trevask-demo-phrase
 
 echo "==> Installing the plug-ins"
-mkdir -p "${HOME}/.vst3" "${HOME}/.lv2"
+mkdir -p "${HOME}/.vst3" "${HOME}/.lv2" "${HOME}/.clap"
 rm -rf "${HOME}/.vst3/Trevask Ping Pong.vst3" "${HOME}/.lv2/Trevask Ping Pong.lv2"
 cp -R "${VST3_BUNDLE}" "${HOME}/.vst3/"
 cp -R "${LV2_BUNDLE}" "${HOME}/.lv2/"
+# CLAP hosts on Linux look in ~/.clap; on Linux a .clap is a single file
+cp "${CLAP_FILE}" "${HOME}/.clap/"
 
 # The factory presets go where VST3 hosts on Linux look for a plug-in's presets: by maker and
 # plug-in name (the LV2 ones travel inside the bundle).
@@ -51,6 +53,7 @@ Trevask Ping Pong is built.
   VST3:        ${HOME}/.vst3/Trevask Ping Pong.vst3
   Presets:     ${VST3_PRESETS}
   LV2:         ${HOME}/.lv2/Trevask Ping Pong.lv2
+  CLAP:        ${HOME}/.clap/Trevask Ping Pong.clap
   Standalone:  ${STANDALONE_APP}
   Renderer:    ${BUILD_DIR}/tools/trevask-render
   Demo input:  ${DEMO_DIR}/demo-phrase.wav

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows x86-64 VST3 bundle with MinGW-w64 and copies it, with the licence
-# notices of the statically linked libraries, to build-windows/deliverable.
+# Cross-builds the Windows x86-64 VST3 bundle and CLAP with MinGW-w64 and copies them, with the
+# licence notices of the statically linked libraries, to build-windows/deliverable.
 #   scripts/build-windows.sh              the plug-in
-#   scripts/build-windows.sh --with-host  also the Windows console host used by the Wine tests
+#   scripts/build-windows.sh --with-host  also the Windows console host and CLAP test host used by the Wine tests
 # The static libpng and libjpeg-turbo are built once from Debian's source packages into
 # build-windows-deps and reused afterwards.
 set -euo pipefail
@@ -25,6 +25,8 @@ TOOLCHAIN="${ROOT_DIR}/cmake/mingw-w64-x86_64.cmake"
 MINGW_TRIPLE=x86_64-w64-mingw32
 DELIVERABLE_DIR="${WINDOWS_BUILD_DIR}/deliverable"
 BUNDLE_NAME="Trevask Ping Pong.vst3"
+CLAP_NAME="Trevask Ping Pong.clap"
+WINDOWS_CLAP_HOST_BUILD_DIR="${ROOT_DIR}/build-windows-claphost"
 NICE=(nice -n 10)
 SECONDS=0
 
@@ -155,8 +157,8 @@ build_plugin() {
             -DTREVASK_BUILD_TESTS=OFF -DTREVASK_BUILD_BENCH=OFF -DTREVASK_BUILD_TOOLS=OFF \
             -DTREVASK_BUILD_HOST_TESTS=OFF >/dev/null
     fi
-    timing "Building the VST3 module"
-    "${NICE[@]}" cmake --build "${WINDOWS_BUILD_DIR}" --parallel 2 --target TrevaskPingPong_VST3
+    timing "Building the VST3 module and the CLAP"
+    "${NICE[@]}" cmake --build "${WINDOWS_BUILD_DIR}" --parallel 2 --target TrevaskPingPong_VST3 TrevaskPingPong_CLAP
 }
 
 build_host() {
@@ -166,6 +168,13 @@ build_host() {
             -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="${TOOLCHAIN}" >/dev/null
     fi
     "${NICE[@]}" cmake --build "${WINDOWS_HOST_BUILD_DIR}" --parallel 2
+
+    timing "Building the Windows CLAP test host"
+    if [ ! -f "${WINDOWS_CLAP_HOST_BUILD_DIR}/build.ninja" ]; then
+        cmake -S "${ROOT_DIR}/tests/host/clap/portable" -B "${WINDOWS_CLAP_HOST_BUILD_DIR}" -G Ninja \
+            -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="${TOOLCHAIN}" >/dev/null
+    fi
+    "${NICE[@]}" cmake --build "${WINDOWS_CLAP_HOST_BUILD_DIR}" --parallel 2
 }
 
 package_deliverable() {
@@ -176,6 +185,12 @@ package_deliverable() {
     cp -R "${built}" "${DELIVERABLE_DIR}/"
     # Symbols are of no use to a user and make up most of the module's size.
     "${MINGW_TRIPLE}-strip" --strip-unneeded "${DELIVERABLE_DIR}/${BUNDLE_NAME}/Contents/x86_64-win/${BUNDLE_NAME}"
+    # A CLAP on Windows is a single DLL named .clap.
+    cp "${WINDOWS_BUILD_DIR}/TrevaskPingPong_artefacts/Release/CLAP/${CLAP_NAME}" "${DELIVERABLE_DIR}/"
+    "${MINGW_TRIPLE}-strip" --strip-unneeded "${DELIVERABLE_DIR}/${CLAP_NAME}"
+    cp "${ROOT_DIR}/third_party/clap-juce-extensions/LICENSE.md" "${licences}/clap-juce-extensions-LICENSE.txt"
+    cp "${ROOT_DIR}/third_party/clap-juce-extensions/clap-libs/clap/LICENSE" "${licences}/clap-LICENSE.txt"
+    cp "${ROOT_DIR}/third_party/clap-juce-extensions/clap-libs/clap-helpers/LICENSE" "${licences}/clap-helpers-LICENSE.txt"
     cp "${DEPS_PREFIX}/licences/"*.txt "${licences}/"
     cp "/usr/share/doc/libz-mingw-w64-dev/copyright" "${licences}/zlib-LICENSE.txt"
     cp "/usr/share/doc/mingw-w64-x86-64-dev/copyright" "${licences}/mingw-w64-winpthreads-LICENSE.txt"
@@ -191,5 +206,6 @@ package_deliverable
 timing "Done"
 echo
 echo "Windows x86-64 VST3 bundle: ${DELIVERABLE_DIR}/${BUNDLE_NAME}"
+echo "Windows x86-64 CLAP:        ${DELIVERABLE_DIR}/${CLAP_NAME}"
 echo "Licence notices:            ${DELIVERABLE_DIR}/Third-party licences"
 [ "${WITH_HOST}" -eq 0 ] || echo "Windows console host:       ${WINDOWS_HOST_BUILD_DIR}/TrevaskWindowsHost_artefacts/Release/TrevaskWindowsHost.exe"

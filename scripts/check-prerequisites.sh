@@ -32,6 +32,7 @@ RUNTIME_TOOLS=(
 # Files that a program loads by itself, by name: path (a glob) and package.
 RUNTIME_FILES=(
     "/usr/lib/*/suil-0/libsuil_x11_in_gtk3.so libsuil-0-0"   # jalv.gtk3, to show an X11 plug-in window
+    "/usr/lib/*/qtractor/qtractor_plugin_scan qtractor"     # the hosts stage's CLAP scan (not on PATH)
 )
 
 # TREVASK_PREREQUISITES_WITHOUT="PACKAGE..." takes packages out of the lists, to show that the

@@ -38,6 +38,8 @@ HOSTS_PACKAGES=(
     # the Ardour checks run Ardour under gdb, to tell the plug-in's crashes from Ardour's, and
     # attach it to a host that hangs (the preset check)
     gdb
+    # hosts CLAP; its scanner lists the CLAP build without a display
+    qtractor
 )
 
 # scripts/make-packages.sh: dpkg-deb and dpkg-shlibdeps, zip, and the libraries the framework
@@ -139,3 +141,4 @@ ARTEFACTS_DIR="${BUILD_DIR}/TrevaskPingPong_artefacts/Release"
 VST3_BUNDLE="${ARTEFACTS_DIR}/VST3/Trevask Ping Pong.vst3"
 LV2_BUNDLE="${ARTEFACTS_DIR}/LV2/Trevask Ping Pong.lv2"
 STANDALONE_APP="${ARTEFACTS_DIR}/Standalone/Trevask Ping Pong"
+CLAP_FILE="${ARTEFACTS_DIR}/CLAP/Trevask Ping Pong.clap"

@@ -26,7 +26,7 @@ fi
 # What every host's checks use: the bundles and tools of the normal build, and a folder each.
 RENDER_TOOL="${BUILD_DIR}/tools/trevask-render"
 WAV_TOOL="${BUILD_DIR}/tools/trevask-wav"
-export RENDER_TOOL WAV_TOOL VALIDATORS_DIR VST3_BUNDLE LV2_BUNDLE
+export RENDER_TOOL WAV_TOOL VALIDATORS_DIR VST3_BUNDLE LV2_BUNDLE CLAP_FILE
 
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${HOSTS_PACKAGES[@]}" || exit 1
 
@@ -35,7 +35,7 @@ if [ "${TREVASK_HOSTS_NO_BUILD:-0}" != 1 ]; then
     echo "==> Hosts: the bundles and the tools"
     configure_build "${BUILD_DIR}" || exit 1
     cmake --build "${BUILD_DIR}" --parallel "$(jobs)" \
-        --target TrevaskPingPong_VST3 TrevaskPingPong_LV2 TrevaskFactoryPresets trevask-render trevask-wav || exit 1
+        --target TrevaskPingPong_VST3 TrevaskPingPong_LV2 TrevaskPingPong_CLAP TrevaskFactoryPresets trevask-render trevask-wav || exit 1
 fi
 
 for name in "${NAMES[@]}"; do

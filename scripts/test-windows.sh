@@ -50,6 +50,9 @@ prepare_and_rerun() {
         nice -n 10 cmake --build "${BUILD_DIR}" --parallel "$(jobs)" --target TrevaskPingPong_VST3 trevask-render
     fi
 
+    echo "==> [${SECONDS} s] Linux .clap and the native CLAP test host"
+    build_linux_clap_host
+
     echo "==> [${SECONDS} s] Linux build of the host"
     if [ ! -f "${LINUX_HOST_BUILD_DIR}/build.ninja" ]; then
         cmake -S "${ROOT_DIR}/tools/WindowsHost" -B "${LINUX_HOST_BUILD_DIR}" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -68,6 +71,7 @@ prepare_and_rerun() {
 
 source "${ROOT_DIR}/scripts/check-report.sh"
 source "${ROOT_DIR}/tests/hosts/validators.sh"
+source "${ROOT_DIR}/scripts/windows-clap.sh"
 
 windows_path() {
     local path="$1"
@@ -365,6 +369,7 @@ run_checks() {
     check_state
     check_editor
     check_validator
+    check_clap
 
     wineserver -w
     echo "==> [${SECONDS} s] checks done"

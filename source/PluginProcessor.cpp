@@ -83,7 +83,9 @@ const juce::String PingPongDelayAudioProcessor::getName() const  { return "Treva
 // The LV2 build declares no MIDI: its one input atom port also carries the host's time position,
 // and Ardour connects a port that lists MIDI only to a track's MIDI, which an audio track has
 // not, so the tempo never arrived. Without MIDI the port is a port of its own kind, fed with the
-// position on every track. The other formats keep MIDI in and out (passed through untouched).
+// position on every track. The other formats keep MIDI in and out (passed through untouched);
+// CLAP among them, whose wrapper creates the plug-in as wrapperType_Undefined and so gets note
+// ports both ways.
 bool PingPongDelayAudioProcessor::acceptsMidi() const   { return wrapperType != wrapperType_LV2; }
 bool PingPongDelayAudioProcessor::producesMidi() const  { return wrapperType != wrapperType_LV2; }
 bool PingPongDelayAudioProcessor::isMidiEffect() const  { return false; }
@@ -142,6 +144,8 @@ void PingPongDelayAudioProcessor::parameterValueChanged (int parameterIndex, flo
         presetIndex.store (presetsParameter->get());
 }
 
+// The CLAP wrapper passes no bypass parameter on to hosts: there "bypass" is an ordinary
+// parameter, and a host's own bypass acts around the plug-in instead of through it.
 juce::AudioProcessorParameter* PingPongDelayAudioProcessor::getBypassParameter() const
 {
     return wrapperType == wrapperType_LV2 ? nullptr : bypassParameter;

@@ -2,7 +2,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "HostedVst3State.h"
 #include "PresetFileParts.h"
+#include "RenderTool.h"
 #include "TempoPlayHead.h"
 #include "WavFiles.h"
 
@@ -83,22 +85,12 @@ namespace
     /** The same signal through the processor driven directly, by the project's own renderer. */
     juce::AudioBuffer<float> renderDirectly (const juce::AudioBuffer<float>& input, const juce::StringArray& settings, int blockSize)
     {
-        const juce::TemporaryFile in (".wav"), out (".wav");
-        EXPECT_TRUE (writeFloatWav (in.getFile(), input, 48000.0));
-
-        juce::StringArray command { TREVASK_RENDER_TOOL, in.getFile().getFullPathName(), out.getFile().getFullPathName(),
-                                    "--block", juce::String (blockSize), "--tail", "0" };
+        juce::StringArray options { "--block", juce::String (blockSize), "--tail", "0" };
 
         for (const auto& setting : settings)
-            command.addArray ({ "--set", setting });
+            options.addArray ({ "--set", setting });
 
-        juce::ChildProcess renderer;
-        EXPECT_TRUE (renderer.start (command));
-        const auto output = renderer.readAllProcessOutput();
-        // The exit code reads 0 while the process still runs: wait for it first.
-        EXPECT_TRUE (renderer.waitForProcessToFinish (60000));
-        EXPECT_EQ (renderer.getExitCode(), 0u) << output;
-        return readWav (out.getFile());
+        return renderWithTool (input, options);
     }
 
     void expectIdentity (juce::AudioPluginInstance& plugin)
@@ -761,19 +753,6 @@ namespace
         { "Wild & Wobbley", 6, { 1.0, 2.0,  0.7, 0.9, 5.0, 0.4 } },
     };
 
-    /** The plug-in's own saved block inside what JUCE's VST3 host saves for an instance. */
-    juce::MemoryBlock pluginBlockOfHostedVst3 (juce::AudioPluginInstance& plugin)
-    {
-        juce::MemoryBlock hostState, component;
-        plugin.getStateInformation (hostState);
-
-        if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-            if (const auto* child = xml->getChildByName ("IComponent"))
-                component.fromBase64Encoding (child->getAllSubText());
-
-        return PresetFileParts::pluginBlockOfComponentState (component);
-    }
-
     struct PresetLoader  : juce::ExtensionsVisitor
     {
         explicit PresetLoader (const juce::MemoryBlock& presetToLoad) : preset (presetToLoad) {}
@@ -837,7 +816,7 @@ TEST (HostedVST3, FactoryPresetFilesSetTheirPresetsValues)
             ASSERT_TRUE (loader.loaded) << where << ": the host did not take the file";
             processSilence (*plugin, 1);
 
-            expectFactoryValues (PresetFileParts::parameterValuesOf (pluginBlockOfHostedVst3 (*plugin)), preset, switches, where);
+            expectFactoryValues (PresetFileParts::parameterValuesOf (HostedVst3State::pluginBlockOf (*plugin)), preset, switches, where);
             EXPECT_EQ (normalisedValue (*plugin, "Sync"), switches) << where << ": as the host shows it";
             EXPECT_EQ (normalisedValue (*plugin, "Bypass"), switches) << where << ": as the host shows it";
             plugin->releaseResources();
