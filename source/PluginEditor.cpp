@@ -478,7 +478,7 @@ void PingPongDelayAudioProcessorEditor::mouseDoubleClick (const juce::MouseEvent
 
     for (size_t i = 0; i < knobs.size(); ++i)
         if (captionArea (knobTable[i]).contains (position))
-            valueEntry.open (*knobs[i], knobTable[i].parameter().unit, captionArea (knobTable[i]));
+            valueEntry.open (*knobs[i], *audioProcessor.treeState.getParameter (knobTable[i].parameterId), captionArea (knobTable[i]));
 }
 
 bool PingPongDelayAudioProcessorEditor::keyPressed (const juce::KeyPress& key)

@@ -46,14 +46,18 @@ TEST (HostContract, ParameterTextsReadAsValuesWithUnits)
         }
     }
 
-    // However far outside the range a typed number lies, it ends at the nearer end; text that is no
-    // finite number is unreadable. Each parameter from both ends, so "unchanged" cannot pass as an end.
+    // However far outside the range a typed number lies, even past a double's, it ends at the nearer
+    // end; "inf" and "nan" are words, not numbers, and are unreadable. Each parameter from both ends,
+    // so "unchanged" cannot pass as an end.
     enum class Reads { minimum, maximum, unchanged };
     const std::pair<const char*, Reads> extremes[] = {
         { "3000000000", Reads::maximum },  { "-3000000000", Reads::minimum }, { "1e39", Reads::maximum },
         { "-1e39", Reads::minimum },       { "1e-39", Reads::minimum },       { "-1e-39", Reads::minimum },
         { "-0.5", Reads::minimum },        { "inf", Reads::unchanged },       { "-inf", Reads::unchanged },
-        { "nan", Reads::unchanged },       { "1e400", Reads::unchanged },     { "1e4294967295", Reads::unchanged },
+        { "nan", Reads::unchanged },       { "1e308", Reads::maximum },       { "1e309", Reads::maximum },
+        { "-1e309", Reads::minimum },      { "1e400", Reads::maximum },       { "1e4294967295", Reads::maximum },
+        { "-1e4294967295", Reads::minimum }, { "1e-4294967295", Reads::minimum }, { "0e99999", Reads::minimum },
+        { "-0.000e9999", Reads::minimum },
     };
 
     for (const auto& row : parameterTable)
