@@ -15,9 +15,11 @@ CaptionValueEntry::~CaptionValueEntry()
         field->onFocusLost = nullptr;
 }
 
-void CaptionValueEntry::open (juce::Slider& knobToSet, juce::RangedAudioParameter& parameterToSet, juce::Rectangle<int> captionArea)
+void CaptionValueEntry::open (juce::Slider& knobToSet, juce::RangedAudioParameter& parameterToSet, juce::Rectangle<int> captionArea,
+                              std::function<bool (const juce::String&)> setFromOtherText)
 {
     close();
+    otherTextReader = std::move (setFromOtherText);
 
     knob = &knobToSet;
     parameter = &parameterToSet;
@@ -61,6 +63,10 @@ void CaptionValueEntry::commit()
     {
         const juce::Slider::ScopedDragNotification gesture (*knob);
         knob->setValue (*typed, juce::sendNotificationSync);
+    }
+    else if (otherTextReader)
+    {
+        otherTextReader (text);
     }
     else if (const auto read = parameter->getValueForText (text); read != parameter->getValue())
     {

@@ -19,7 +19,10 @@ public:
     explicit CaptionValueEntry (juce::Component& window);
     ~CaptionValueEntry();
 
-    void open (juce::Slider& knob, juce::RangedAudioParameter& parameter, juce::Rectangle<int> captionArea);
+    /** Text that is no number goes to setFromOtherText when given (which answers whether it read
+        it), else to the parameter's own reader. */
+    void open (juce::Slider& knob, juce::RangedAudioParameter& parameter, juce::Rectangle<int> captionArea,
+               std::function<bool (const juce::String&)> setFromOtherText = {});
     void commit();
     void close();
 
@@ -31,6 +34,7 @@ private:
     std::unique_ptr<juce::TextEditor> field;
     juce::Slider* knob = nullptr;
     juce::RangedAudioParameter* parameter = nullptr;
+    std::function<bool (const juce::String&)> otherTextReader;
     ParameterUnit unit = ParameterUnit::plain;
 
     JUCE_DECLARE_NON_COPYABLE (CaptionValueEntry)

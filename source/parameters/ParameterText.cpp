@@ -1,5 +1,6 @@
 #include "ParameterText.h"
 
+#include "ChoiceNames.h"
 #include "FactoryPresets.h"
 
 #include <cmath>
@@ -109,6 +110,25 @@ namespace
         return parseScaled (trimmed, {}, 1.0);
     }
 
+    /** A choice's value from its name (in any case) or its number. */
+    template <std::size_t numChoices>
+    std::optional<float> parseChoice (const std::array<const char*, numChoices>& names, const juce::String& text)
+    {
+        const auto trimmed = text.trim();
+
+        for (std::size_t index = 0; index < names.size(); ++index)
+            if (trimmed.equalsIgnoreCase (names[index]))
+                return (float) index;
+
+        return parseScaled (trimmed, {}, 1.0);
+    }
+
+    template <std::size_t numChoices>
+    juce::String choiceName (const std::array<const char*, numChoices>& names, float value)
+    {
+        return names[(std::size_t) juce::jlimit (0, (int) numChoices - 1, juce::roundToInt (value))];
+    }
+
     juce::String presetName (float value)
     {
         const auto id = juce::roundToInt (value);
@@ -130,6 +150,8 @@ juce::String format (ParameterUnit unit, float value)
         case ParameterUnit::hertz:      return juce::String (value, 2) + " Hz";
         case ParameterUnit::onOff:      return value >= 0.5f ? "On" : "Off";
         case ParameterUnit::presetName: return presetName (value);
+        case ParameterUnit::changeMode: return choiceName (ChoiceNames::changes, value);
+        case ParameterUnit::feel:       return choiceName (ChoiceNames::feel, value);
     }
 
     return {};
@@ -145,6 +167,8 @@ std::optional<float> parse (ParameterUnit unit, const juce::String& text)
         case ParameterUnit::hertz:      return parseScaled (text, "Hz", 1.0);
         case ParameterUnit::onOff:      return parseOnOff (text);
         case ParameterUnit::presetName: return parsePresetName (text);
+        case ParameterUnit::changeMode: return parseChoice (ChoiceNames::changes, text);
+        case ParameterUnit::feel:       return parseChoice (ChoiceNames::feel, text);
     }
 
     return std::nullopt;

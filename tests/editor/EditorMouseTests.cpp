@@ -164,6 +164,29 @@ TEST_F (MouseEditorTest, TheDelayCaptionTakesWhatTheHostsTypedEntryTakes)
     }
 }
 
+TEST_F (MouseEditorTest, TheDelayCaptionTakesADottedOrTripletNameAndSetsTheFeelWithIt)
+{
+    // Unlike the host's entry for the delay alone, the window's field sets the feel the name's mark
+    // asks for; a straight name keeps the feel.
+    struct Case { const char* typed; float delay, feel; const char* caption; };
+
+    setParameter ("sync", 1.0f);
+
+    for (const auto& c : { Case { "1/8T", 0.25f, 2.0f, "1/8T" }, Case { "1/4.", 0.5f, 1.0f, "1/4." },
+                           Case { "1/16", 0.125f, 1.0f, "1/16." }, Case { "x4.", 0.125f, 1.0f, "1/16." } })
+    {
+        GestureRecorder delayGestures (parameter ("delay")), feelGestures (parameter ("feel"));
+
+        typeIntoCaption (delayCaption, c.typed, returnKey);
+
+        EXPECT_NEAR (value ("delay"), c.delay, 1.0e-6f) << c.typed;
+        EXPECT_EQ (value ("feel"), c.feel) << c.typed;
+        EXPECT_STREQ (processor.readValueTexts().delayText.c_str(), c.caption) << c.typed;
+        EXPECT_EQ (delayGestures.changesOutsideGesture + feelGestures.changesOutsideGesture, 0) << c.typed;
+        EXPECT_EQ (delayGestures.openGestures + feelGestures.openGestures, 0) << c.typed;
+    }
+}
+
 TEST_F (MouseEditorTest, TextThatCannotBeReadAndEscapeChangeNothing)
 {
     setParameter ("delay", 0.4f);
