@@ -3,6 +3,9 @@
 #   sound-click-default.png, sound-click-slapback.png, sound-click-hanging-left.png
 #       the left and right outputs for one click that is equally loud on both sides, at the
 #       defaults and at two factory presets: where each echo lands, how loud, on which side
+#   sound-changes-step.png, sound-changes-smooth.png, sound-changes-tape.png
+#       spectrograms of the click test in each choice of Changes: a 220 Hz sine through Mix 1,
+#       Feedback 0.5, Balance 0.5 while the Delay moves from 0.2 s to 0.6 s over 2 s
 #   sound-demo-before.png, sound-demo-after.png
 #       spectrograms of the demo phrase that ./build.sh renders, as it goes in and as it comes
 #       out at the defaults (build/demo/demo-phrase.wav and build/demo/demo-default.wav)
@@ -189,3 +192,21 @@ spectrogram "${WORK}/demo-phrase.wav" "${OUT_DIR}/sound-demo-before.png" "Demo p
     "top: left input   bottom: right input"
 spectrogram "${WORK}/demo-default.wav" "${OUT_DIR}/sound-demo-after.png" "Demo phrase coming out at the defaults (build/demo/demo-default.wav)" \
     "top: left output   bottom: right output"
+
+# The click test in each choice of Changes: a 220 Hz sine at -6 dBFS, faded in over 50 ms so its
+# own start adds nothing, while automation moves the Delay from 0.2 s to 0.6 s over 2 s in
+# 256-sample blocks. Up to 8 kHz and 100 dB down, so a click shows as a line from top to bottom.
+sox -R -V1 -n -r "${RATE}" -c 2 -e floating-point -b 32 "${WORK}/sine.wav" synth 3 sine 220 vol 0.5 fade h 0.05
+while read -r mode value; do
+    "${RENDER}" "${WORK}/sine.wav" "${WORK}/changes-${mode}.wav" --block 256 --tail 0 --set changes="${value}" \
+        --set mix=1 --set feedback=0.5 --set balance=0.5 --ramp delay=0.2:0.6:2 >/dev/null
+    check_not_clipped "${WORK}/changes-${mode}.wav"
+    sox -R -V1 "${WORK}/changes-${mode}.wav" -n remix 1 rate 16k \
+        spectrogram -x 800 -y 200 -z 100 -t "Changes: ${mode^}, Delay moved from 0.2 s to 0.6 s over 2 s (220 Hz sine, left output)" \
+        -c "0 to 8 kHz, 100 dB range" -o "${OUT_DIR}/sound-changes-${mode}.png"
+    echo "${OUT_DIR}/sound-changes-${mode}.png"
+done <<'MODES'
+step 0
+smooth 1
+tape 2
+MODES

@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "ChoiceNames.h"
 #include "EditorFonts.h"
 #include "FactoryPresets.h"
 #include "ParameterGesture.h"
@@ -45,6 +46,8 @@ PingPongDelayAudioProcessorEditor::PingPongDelayAudioProcessorEditor (PingPongDe
     : juce::AudioProcessorEditor (&p),
       audioProcessor (p),
       knobs (makeKnobs()),
+      changesSwitch (*p.treeState.getParameter (ParameterIDs::changes), "Changes", ChoiceNames::changes),
+      feelSwitch (*p.treeState.getParameter (ParameterIDs::feel), "Feel", ChoiceNames::feel),
       // Each gets the parameter's own integer value (the framework rounds it as the parameter
       // does), since these may run before the processor has updated its switches.
       bypassFollower (*p.treeState.getParameter (ParameterIDs::bypass), [this] (float value) { showBypassState (value != 0.0f); }),
@@ -79,6 +82,9 @@ PingPongDelayAudioProcessorEditor::PingPongDelayAudioProcessorEditor (PingPongDe
     addImageButton (helpButton,           EditorPictures::helpIcon);
     addImageButton (bypassButton,         bypassPicture (audioProcessor.bypassed.load()));
     addImageButton (syncButton,           syncPicture (audioProcessor.syncEnabled.load()));
+
+    addAndMakeVisible (changesSwitch);
+    addAndMakeVisible (feelSwitch);
 
     for (size_t i = 0; i < knobs.size(); ++i)
         addKnob (*knobs[i], knobTable[i]);
@@ -116,6 +122,7 @@ void PingPongDelayAudioProcessorEditor::nameChildren()
         { &previousPresetButton, "previousPresetButton" }, { &nextPresetButton, "nextPresetButton" },
         { &helpButton, "helpButton" }, { &bypassButton, "bypassButton" }, { &syncButton, "syncButton" },
         { &helpOverlay, "helpOverlay" }, { &helpFiller, "helpFiller" },
+        { &changesSwitch, "changesSwitch" }, { &feelSwitch, "feelSwitch" },
     };
 
     for (const auto& [component, id] : ids)
@@ -180,6 +187,8 @@ void PingPongDelayAudioProcessorEditor::describeControls()
     {
         { makerLinkButton,      "Nolvane web site",  "Opens the maker's web site in your browser" },
         { syncButton,           "Sync",              "Locks the delay time to the host's tempo" },
+        { feelSwitch,           "Feel",              "With Sync on: straight, dotted (half as long again) or triplet (two thirds) note values" },
+        { changesSwitch,        "Changes",           "How a change is heard: Step at once, Smooth gliding and fading in, Tape bending the echoes' pitch" },
         { previousPresetButton, "Previous preset",   "Selects and loads the previous factory preset" },
         { presetBox,            "Presets",           "Factory presets; choosing one loads it" },
         { nextPresetButton,     "Next preset",       "Selects and loads the next factory preset" },
@@ -217,6 +226,8 @@ void PingPongDelayAudioProcessorEditor::resized()
     helpButton.setBounds (612, -1, 30, 30);
     helpOverlay.setBounds (100, 45, 450, 350);
     helpFiller.setBounds (210, 395, 230, 40);
+    changesSwitch.setBounds (4, 27, 100, 15);
+    feelSwitch.setBounds (122, 27, 100, 15);
 
     for (size_t i = 0; i < knobs.size(); ++i)
         knobs[i]->setBounds (knobTable[i].stripX, knobTop, knobSize, knobSize);
@@ -275,7 +286,10 @@ void PingPongDelayAudioProcessorEditor::paintKnobNames (juce::Graphics& g, const
 
 juce::String PingPongDelayAudioProcessorEditor::makeCaption (const juce::String& label, const ValueText& text)
 {
-    return label + juce::String (text.c_str(), 4);
+    // A number shows its first four characters (0.40); a division's name shows whole, its dotted
+    // or triplet mark included (1/16., 1/16T).
+    const juce::String whole (text.c_str());
+    return label + (whole.containsOnly ("-0123456789.") ? whole.substring (0, 4) : whole);
 }
 
 //==============================================================================
@@ -486,7 +500,18 @@ void PingPongDelayAudioProcessorEditor::mouseDoubleClick (const juce::MouseEvent
 
     for (size_t i = 0; i < knobs.size(); ++i)
         if (captionArea (knobTable[i]).contains (position))
-            valueEntry.open (*knobs[i], knobTable[i].parameter().unit, captionArea (knobTable[i]));
+            valueEntry.open (*knobs[i], *audioProcessor.treeState.getParameter (knobTable[i].parameterId), captionArea (knobTable[i]),
+                             typedTextReaderFor (knobTable[i]));
+}
+
+std::function<bool (const juce::String&)> PingPongDelayAudioProcessorEditor::typedTextReaderFor (const KnobRow& knob)
+{
+    // The window's own entry takes a dotted or triplet name whatever the feel, and sets the feel
+    // with the delay: the user asked for that note, in the only field there is to ask in.
+    if (std::string_view (knob.parameterId) == ParameterIDs::delay)
+        return [this] (const juce::String& text) { return audioProcessor.setDivisionFromEditor (text); };
+
+    return {};
 }
 
 bool PingPongDelayAudioProcessorEditor::keyPressed (const juce::KeyPress& key)

@@ -4,6 +4,7 @@
 
 #include "AnimatedBackground.h"
 #include "CaptionValueEntry.h"
+#include "ChoiceSwitch.h"
 #include "EditorPreferences.h"
 #include "FilmStripKnob.h"
 #include "FocusOrder.h"
@@ -110,6 +111,7 @@ private:
     void updatePictureDensity();
     void showPicturesAtDensity (int density);
     void showWindowMenu();
+    std::function<bool (const juce::String&)> typedTextReaderFor (const KnobRow&);
 
     PingPongDelayAudioProcessor& audioProcessor;
     EditorPreferences preferences;
@@ -132,6 +134,9 @@ private:
 
     PictureButton makerLinkButton, videoLinkButton, previousPresetButton, nextPresetButton,
                   helpButton, bypassButton, syncButton, logoButton;
+
+    // How changes are heard and the synced delay's feel, each a caption that steps through its values.
+    ChoiceSwitch changesSwitch, feelSwitch;
 
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     std::array<std::unique_ptr<SliderAttachment>, knobTable.size()> knobAttachments;

@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
+#include "NewerParameters.h"
 #include "ParameterGesture.h"
 #include "RestoreChecks.h"
 #include "SavedStateBlock.h"
@@ -61,6 +62,8 @@ PingPongDelayAudioProcessor::PingPongDelayAudioProcessor()
     syncParameter      = findParameter<juce::AudioParameterInt>   (treeState, ParameterIDs::sync);
     bypassParameter    = findParameter<juce::AudioParameterInt>   (treeState, ParameterIDs::bypass);
     presetsParameter   = findParameter<juce::AudioParameterInt>   (treeState, ParameterIDs::presets);
+    changesParameter   = findParameter<juce::AudioParameterInt>   (treeState, ParameterIDs::changes);
+    feelParameter      = findParameter<juce::AudioParameterInt>   (treeState, ParameterIDs::feel);
 
     // The switches follow their parameters as soon as a host, a restored state or the editor
     // changes them, so a save never writes back a stale switch.
@@ -208,13 +211,24 @@ BlockSettings PingPongDelayAudioProcessor::readBlockValues() const noexcept
              readClamped (*frequencyParameter) };
 }
 
+SyncFeel PingPongDelayAudioProcessor::currentFeel() const noexcept
+{
+    return (SyncFeel) juce::jlimit (0, 2, feelParameter->get());
+}
+
+ChangeMode PingPongDelayAudioProcessor::currentChangeMode() const noexcept
+{
+    return (ChangeMode) juce::jlimit (0, 2, changesParameter->get());
+}
+
 float PingPongDelayAudioProcessor::delaySecondsFor (float delayParameterSeconds, bool synced) const noexcept
 {
     if (! synced)
         return delayParameterSeconds;
 
+    // Straight multiplies by exactly 1: the same time, bit for bit, as before there was a feel.
     const auto wholeNote = wholeNoteSeconds.load (std::memory_order_relaxed);
-    return wholeNote * syncDivisions[findSyncDivision (delayParameterSeconds, wholeNote)].timeFactor;
+    return wholeNote * syncDivisions[findSyncDivision (delayParameterSeconds, wholeNote)].timeFactor * lengthFactorOf (currentFeel());
 }
 
 const char* PingPongDelayAudioProcessor::divisionNameFor (float delaySeconds) const noexcept
@@ -222,21 +236,52 @@ const char* PingPongDelayAudioProcessor::divisionNameFor (float delaySeconds) co
     if (! syncEnabled.load (std::memory_order_relaxed))
         return nullptr;
 
-    return syncDivisions[findSyncDivision (delaySeconds, wholeNoteSeconds.load (std::memory_order_relaxed))].name;
+    return nameOf (syncDivisions[findSyncDivision (delaySeconds, wholeNoteSeconds.load (std::memory_order_relaxed))], currentFeel());
+}
+
+std::optional<float> PingPongDelayAudioProcessor::reachableDelayFor (std::size_t divisionIndex) const noexcept
+{
+    // At slow tempi the longest divisions lie past the delay's range, where a delay held to the
+    // range would pick another one: those are out of reach.
+    const auto wholeNote = wholeNoteSeconds.load (std::memory_order_relaxed);
+    const auto& range = delayParameter->range;
+    const auto delay = juce::jlimit (range.start, range.end, delaySelectingSyncDivision (divisionIndex, wholeNote));
+
+    if (findSyncDivision (delay, wholeNote) != divisionIndex)
+        return std::nullopt;
+
+    return delay;
 }
 
 std::optional<float> PingPongDelayAudioProcessor::delayForDivisionName (const juce::String& name) const
 {
-    if (! syncEnabled.load (std::memory_order_relaxed))
+    // A parameter's text sets that parameter alone: a mark that asks for another feel is not read.
+    const auto named = findDivisionNamed (name.trim().toStdString());
+
+    if (! syncEnabled.load (std::memory_order_relaxed) || ! named.has_value()
+        || (named->feel.has_value() && *named->feel != currentFeel()))
         return std::nullopt;
 
-    const auto trimmed = name.trim();
+    return reachableDelayFor (named->index);
+}
 
-    for (std::size_t index = 0; index < syncDivisions.size(); ++index)
-        if (trimmed.equalsIgnoreCase (syncDivisions[index].name))
-            return delaySelectingSyncDivision (index, wholeNoteSeconds.load (std::memory_order_relaxed));
+bool PingPongDelayAudioProcessor::setDivisionFromEditor (const juce::String& name)
+{
+    const auto named = findDivisionNamed (name.trim().toStdString());
 
-    return std::nullopt;
+    if (! syncEnabled.load() || ! named.has_value())
+        return false;
+
+    const auto delay = reachableDelayFor (named->index);
+
+    if (! delay.has_value())
+        return false;
+
+    if (named->feel.has_value() && *named->feel != currentFeel())
+        setParameterInOneGesture (*feelParameter, feelParameter->convertTo0to1 ((float) *named->feel));
+
+    setParameterInOneGesture (*delayParameter, delayParameter->convertTo0to1 (*delay));
+    return true;
 }
 
 ValueTexts PingPongDelayAudioProcessor::readValueTexts() const noexcept
@@ -276,7 +321,8 @@ void PingPongDelayAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     if (! bypassed.load (std::memory_order_relaxed) && buffer.getNumSamples() > 0 && engine.isPrepared())
     {
         const auto delaySamples = engine.delaySamplesFor (delaySecondsFor (values.delay, synced));
-        engine.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(), values, delaySamples);
+        engine.processChanging (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(), values,
+                                delaySamples, currentChangeMode());
         engine.recoverFromOverflow();
     }
 
@@ -325,7 +371,10 @@ void PingPongDelayAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 {
     // Hosts save for autosaves, undo snapshots and dirty checks: reading must change nothing.
     // The switches equal their parameters at every change, so the tree already holds them.
-    if (const auto xml = treeState.copyState().createXml())
+    auto state = treeState.copyState();
+    NewerParameters::leaveOutThoseAtDefault (state, treeState);
+
+    if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
@@ -337,6 +386,7 @@ void PingPongDelayAudioProcessor::setStateInformation (const void* data, int siz
         {
             auto restored = juce::ValueTree::fromXml (*xml);
             dropUnreadableValues (restored);
+            NewerParameters::defaultThoseMissingFromAWholeProject (restored);
             keepParametersMissingFrom (restored, treeState);
             treeState.replaceState (restored);
         }

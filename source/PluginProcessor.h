@@ -4,6 +4,7 @@
 
 #include "HostParameters.h"
 #include "PingPongEngine.h"
+#include "SyncDivisions.h"
 #include "ParameterIDs.h"
 #include "ValueText.h"
 
@@ -60,6 +61,11 @@ public:
     void setBypassedFromEditor (bool shouldBeBypassed);
     void setSyncEnabledFromEditor (bool shouldSync);
 
+    /** Message thread: set the feel and the delay a typed division's name asks for, as one gesture
+        each; false, changing nothing, for text that names no division reachable now. The window's
+        type-in takes a dotted or triplet name whatever the feel, and sets the feel to match. */
+    bool setDivisionFromEditor (const juce::String& name);
+
     /** Message thread: remember the factory preset the user picked, in presetIndex and in "presets". */
     void setPresetIndexFromEditor (int presetId);
 
@@ -106,6 +112,9 @@ private:
     void updateTempoFromHost() noexcept;
     void clearOutputsWithoutInput (juce::AudioBuffer<float>& buffer) const noexcept;
     float delaySecondsFor (float delayParameterSeconds, bool synced) const noexcept;
+    SyncFeel currentFeel() const noexcept;
+    std::optional<float> reachableDelayFor (std::size_t divisionIndex) const noexcept;
+    ChangeMode currentChangeMode() const noexcept;
 
     juce::AudioParameterFloat* balanceParameter = nullptr;
     juce::AudioParameterFloat* delayParameter = nullptr;
@@ -116,6 +125,8 @@ private:
     juce::AudioParameterInt* syncParameter = nullptr;
     juce::AudioParameterInt* bypassParameter = nullptr;
     juce::AudioParameterInt* presetsParameter = nullptr;
+    juce::AudioParameterInt* changesParameter = nullptr;
+    juce::AudioParameterInt* feelParameter = nullptr;
 
     // 240 / bpm; 120 BPM until a host reports a valid tempo. Atomic because the host may ask for
     // the tail length, and the editor for the texts, on other threads.

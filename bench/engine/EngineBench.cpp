@@ -131,6 +131,40 @@ namespace
         state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
     }
 
+    /** The engine through processChanging on quiet noise, each mode with its settings still, or
+        with the delay swept between 0.2 s and 0.6 s and back, a step every block, as automation moves it. */
+    void changeBenchmark (benchmark::State& state, ChangeMode mode, bool delayMoves)
+    {
+        PingPongEngine engine;
+        engine.prepare (sampleRate, 2);
+        engine.useInstructionSet (instructionSetAsked());
+        BlockFeed feed (Input::quietNoise);
+        auto settings = defaults;
+        const auto stepSeconds = 0.2f * (float) blockSize / (float) sampleRate;   // 0.2 s of delay per second
+        auto direction = 1.0f;
+
+        for (int i = 0; i < (int) sampleRate * 2 / blockSize; ++i)
+            engine.processChanging (feed.next(), 2, blockSize, settings, engine.delaySamplesFor (settings.delay), mode);
+
+        for (auto _ : state)
+        {
+            if (delayMoves)
+            {
+                if (settings.delay + direction * stepSeconds > 0.6f || settings.delay + direction * stepSeconds < 0.2f)
+                    direction = -direction;
+
+                settings.delay += direction * stepSeconds;
+            }
+
+            auto* const* block = feed.next();
+            engine.processChanging (block, 2, blockSize, settings, engine.delaySamplesFor (settings.delay), mode);
+            engine.recoverFromOverflow();
+            benchmark::DoNotOptimize (block[0][0]);
+        }
+
+        state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
+    }
+
     void bareLineBenchmark (benchmark::State& state, Input input)
     {
         BareDelayLine line;
@@ -196,6 +230,15 @@ int main (int argc, char** argv)
     {
         benchmark::RegisterBenchmark ((std::string ("Engine/") + name).c_str(), engineBenchmark, input);
         benchmark::RegisterBenchmark ((std::string ("Bare/") + name).c_str(), bareLineBenchmark, input);
+    }
+
+    const std::pair<const char*, ChangeMode> modes[] { { "Step", ChangeMode::step }, { "Smooth", ChangeMode::smooth },
+                                                       { "Tape", ChangeMode::tape } };
+
+    for (const auto& [name, mode] : modes)
+    {
+        benchmark::RegisterBenchmark ((std::string ("Changes/") + name + "/Still").c_str(), changeBenchmark, mode, false);
+        benchmark::RegisterBenchmark ((std::string ("Changes/") + name + "/DelayMoving").c_str(), changeBenchmark, mode, true);
     }
 
     RatioReporter reporter;

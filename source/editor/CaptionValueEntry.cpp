@@ -1,6 +1,7 @@
 #include "CaptionValueEntry.h"
 
 #include "EditorFonts.h"
+#include "ParameterGesture.h"
 #include "ParameterText.h"
 
 CaptionValueEntry::CaptionValueEntry (juce::Component& windowToShowIn)
@@ -14,12 +15,15 @@ CaptionValueEntry::~CaptionValueEntry()
         field->onFocusLost = nullptr;
 }
 
-void CaptionValueEntry::open (juce::Slider& knobToSet, ParameterUnit unitToRead, juce::Rectangle<int> captionArea)
+void CaptionValueEntry::open (juce::Slider& knobToSet, juce::RangedAudioParameter& parameterToSet, juce::Rectangle<int> captionArea,
+                              std::function<bool (const juce::String&)> setFromOtherText)
 {
     close();
+    otherTextReader = std::move (setFromOtherText);
 
     knob = &knobToSet;
-    unit = unitToRead;
+    parameter = &parameterToSet;
+    unit = findParameterRow (parameterToSet.getParameterID().toStdString())->unit;
     field = std::make_unique<juce::TextEditor> ("valueEntry");
 
     auto& f = *field;
@@ -44,17 +48,29 @@ void CaptionValueEntry::open (juce::Slider& knobToSet, ParameterUnit unitToRead,
     f.selectAll();
 }
 
-// Text the parameter cannot read changes nothing; a value it can read goes through the knob, so it
-// is held to the knob's range and reaches the host in one gesture, as a drag does.
+// A number goes through the knob, so it is held to the knob's range and reaches the host in one
+// gesture, as a drag does. Other text goes to the parameter's own reader, which answers with the
+// value it holds for text it cannot read; a division's name sets the parameter itself, since the
+// knob's floor and steps could move the delay into another division's band.
 void CaptionValueEntry::commit()
 {
     if (field == nullptr)
         return;
 
-    if (const auto typed = ParameterText::parse (unit, field->getText()))
+    const auto text = field->getText();
+
+    if (const auto typed = ParameterText::parse (unit, text))
     {
         const juce::Slider::ScopedDragNotification gesture (*knob);
         knob->setValue (*typed, juce::sendNotificationSync);
+    }
+    else if (otherTextReader)
+    {
+        otherTextReader (text);
+    }
+    else if (const auto read = parameter->getValueForText (text); read != parameter->getValue())
+    {
+        setParameterInOneGesture (*parameter, read);
     }
 
     close();
@@ -71,6 +87,7 @@ void CaptionValueEntry::close()
     closing->setVisible (false);
     window.removeChildComponent (closing.get());
     knob = nullptr;
+    parameter = nullptr;
 
     juce::MessageManager::callAsync ([closing] {});
 }

@@ -3,6 +3,7 @@
 
 #include "PingPongEngine.h"
 #include "InstructionSets.h"
+#include "SampleSteps.h"
 #include "SilentStretch.h"
 #include "ToneFilterPair.h"
 #include "ToneSweep.h"
@@ -24,36 +25,11 @@ namespace
     constexpr int runLength = 64;
     static_assert (runLength <= ToneSweep::longestRun);
 
-    // Non-finite samples enter the delay path as silence, so one bad sample cannot poison the
-    // lines or the filters for good. NaN fails the comparison too.
-    inline float finiteOrSilence (float sample) noexcept
-    {
-        return std::abs (sample) <= std::numeric_limits<float>::max() ? sample : 0.0f;
-    }
-
-    // fmodf (w - delay + L, L) for a value in [0, 2L): that is this one exact subtraction.
-    inline float readPositionFor (int writePosition, float delaySamples, float length) noexcept
-    {
-        const auto position = (float) writePosition - delaySamples + length;
-        return position >= length ? position - length : position;
-    }
-
-    // from + (to - from) * amount: the mixes, the tone blend and the interpolation all take this
-    // form, and the recipe rounds each of them in this order.
-    inline float crossfade (float from, float to, float amount) noexcept
-    {
-        return from + (to - from) * amount;
-    }
-
-    inline float interpolate (const float* line, int index, int next, float fraction) noexcept
-    {
-        return crossfade (line[index], line[next], fraction);
-    }
-
-    inline int nextPosition (int position, int length) noexcept
-    {
-        return position + 1 == length ? 0 : position + 1;
-    }
+    using SampleSteps::finiteOrSilence;
+    using SampleSteps::readPositionFor;
+    using SampleSteps::crossfade;
+    using SampleSteps::interpolate;
+    using SampleSteps::nextPosition;
 
     // k * level + (1 - k) * magnitude, with k the rise or the fall coefficient. Both candidates
     // are computed and one kept by a mask, which takes the comparison off the follower's
@@ -66,12 +42,7 @@ namespace
         return FloatLanes::whereGreater (magnitude, level, rising, falling);
     }
 
-    // Stereo splits the input between the lines by the balance; mono takes it whole (times one, exactly).
-    template <int numChannels>
-    std::array<float, 2> drySplitFor (float balance) noexcept
-    {
-        return { numChannels == 2 ? 1.0f - balance : 1.0f, balance };
-    }
+    using SampleSteps::drySplitFor;
 
     using SilentStretch::advancePhase;
 
@@ -212,6 +183,7 @@ void PingPongEngine::prepare (double sampleRate, int numLinesToUse)
     zeroWritesInARow.fill (delayBufferLength);
     silentSamplesTaken = 0;
     resetToneStage();
+    hasLastSettings = false;
 }
 
 float PingPongEngine::delaySamplesFor (float delaySeconds) const noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChangeMode.h"
+#include "DelayGlide.h"
 #include "InstructionSets.h"
 #include "ToneFilter.h"
 
@@ -43,6 +45,14 @@ public:
     void process (float* const* channels, int numChannels, int numSamples, const BlockSettings& settings,
                   float delaySamples) noexcept;
 
+    /** One block as the mode carries changes. Step is process() itself. Smooth and Tape are
+        process() too while the settings and the delay equal the last block's and no fade or slew is
+        under way, so they give the same samples as Step when nothing moves; otherwise every
+        setting glides from the last block's value to this block's across the block, sample by
+        sample, and the delay fades in (Smooth) or slews (Tape) as DelayGlide describes. */
+    void processChanging (float* const* channels, int numChannels, int numSamples, const BlockSettings& settings,
+                          float delaySamples, ChangeMode mode) noexcept;
+
     /** Recomputes the filters' coefficients from filterFrequency and the prepared rate. */
     void updateFilters() noexcept;
 
@@ -82,11 +92,15 @@ private:
 
     void resetToneStage() noexcept;
     float envelopeCoefficient (float timeSeconds) const noexcept;
-    inline void advanceModulation (float leftWet, float lfo, float frequency) noexcept;
+    void advanceModulation (float leftWet, float lfo, float frequency) noexcept;
     int leadingSilence (float* const* channels, int numChannels, int numSamples, float delaySamples) const noexcept;
     void passSilence (float* const* channels, int numChannels, int numSamples, const BlockSettings& settings) noexcept;
     void noteLineWrites (int line, bool sound, int count) noexcept;
     void noteLinesLeftOut (int linesUsed) noexcept;
+
+    template <int numChannels>
+    void processGliding (float* const* io, int numSamples, const BlockSettings& settings, float delaySamples,
+                         ChangeMode mode) noexcept;
 
     template <int numChannels>
     void processSamples (float* const* io, int start, int count, const BlockSettings& settings, float delaySamples) noexcept;
@@ -111,6 +125,11 @@ private:
     InstructionSet instructionSet = InstructionSets::widest();
     std::array<std::vector<float>, 2> lineStorage;
     std::array<float*, 2> linePointers {};
+
+    // Where the last block left the settings and the delay, for the next to glide from.
+    BlockSettings lastSettings {};
+    bool hasLastSettings = false;
+    DelayGlide delayGlide;
 
     double preparedSampleRate = 0.0, radiansPerHertz = 0.0;
     float riseCoefficient = 0.0f, fallCoefficient = 0.0f;

@@ -93,20 +93,10 @@ DelayParameter::DelayParameter (const ParameterRow& row, const SyncedDelayNames&
 
 float DelayParameter::getValueForText (const juce::String& text) const
 {
-    const auto delay = names.delayForDivisionName (text);
+    if (const auto delay = names.delayForDivisionName (text))
+        return convertTo0to1 (*delay);
 
-    if (! delay.has_value())
-        return UnitFloatParameter::getValueForText (text);
-
-    // At slow tempi the longer divisions lie past the range's end, where a delay held to the range
-    // would pick another one: such a name changes nothing, like any text that cannot be read.
-    const auto withinRange = juce::jlimit (range.start, range.end, *delay);
-    const auto* selected = names.divisionNameFor (withinRange);
-
-    if (selected != nullptr && text.trim().equalsIgnoreCase (selected))
-        return convertTo0to1 (withinRange);
-
-    return convertTo0to1 (get());
+    return UnitFloatParameter::getValueForText (text);
 }
 
 UnitIntParameter::UnitIntParameter (const ParameterRow& row)

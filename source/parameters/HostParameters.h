@@ -33,8 +33,9 @@ public:
     /** The name of the division this delay selects now, or nullptr while sync is off. */
     virtual const char* divisionNameFor (float delaySeconds) const noexcept = 0;
 
-    /** A delay in seconds that selects the division named (in any case) now; nothing while sync is
-        off or for text that names no division. The delay may lie outside the parameter's range. */
+    /** A delay in seconds, within the parameter's range, that selects the division named (in any
+        case, with the current feel's mark or none) now; nothing while sync is off, for text that
+        names no division, for a mark of another feel, or for a division the range does not reach. */
     virtual std::optional<float> delayForDivisionName (const juce::String& name) const = 0;
 };
 
@@ -78,5 +79,5 @@ private:
     const juce::NormalisableRange<float> onFromHalfway;
 };
 
-/** The nine parameters of parameterTable, in its order; the delay names its divisions through names. */
+/** The parameters of parameterTable, in its order; the delay names its divisions through names. */
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (const SyncedDelayNames& names);

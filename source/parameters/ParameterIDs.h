@@ -13,4 +13,6 @@ namespace ParameterIDs
     inline constexpr const char* sync      = "sync";
     inline constexpr const char* bypass    = "bypass";
     inline constexpr const char* presets   = "presets";
+    inline constexpr const char* changes   = "changes";
+    inline constexpr const char* feel      = "feel";
 }

@@ -83,8 +83,9 @@ namespace
     testing::AssertionResult isDivisionName (const ValueText& text)
     {
         for (const auto& division : syncDivisions)
-            if (std::string (text.c_str()) == division.name)
-                return testing::AssertionSuccess();
+            for (const auto feel : { SyncFeel::straight, SyncFeel::dotted, SyncFeel::triplet })
+                if (std::string (text.c_str()) == nameOf (division, feel))
+                    return testing::AssertionSuccess();
 
         return testing::AssertionFailure() << "'" << text.c_str() << "' is no division";
     }
@@ -119,8 +120,9 @@ namespace
 
 class ConcurrencyWithEditor  : public testing::TestWithParam<int> {};
 
-// The editor paints, reads the texts, flips the switches and the host saves and restores, all
-// while the audio thread processes: nothing may race, block the audio thread or allocate on it.
+// The editor paints, reads the texts, flips the switches, the host saves and restores and moves
+// Changes and Feel, all while the audio thread processes: nothing may race, block the audio thread
+// or allocate on it.
 TEST_P (ConcurrencyWithEditor, AudioThreadNeverAllocatesOrRaces)
 {
     PreparedProcessor p (48000.0, GetParam(), 128);
@@ -150,6 +152,13 @@ TEST_P (ConcurrencyWithEditor, AudioThreadNeverAllocatesOrRaces)
 
         if (frame % 13 == 0)
             p.processor.setStateInformation (state.getData(), (int) state.getSize());
+
+        // Smooth and Tape glide through the audio thread's random automation as well.
+        if (frame % 5 == 0)
+        {
+            p.set ("changes", (float) ((frame / 5) % 3));
+            p.set ("feel", (float) ((frame / 10) % 3));
+        }
     });
 
     editor.reset();

@@ -22,7 +22,7 @@ struct KeyboardEditorTest  : public EditorFixture
 
 TEST_F (KeyboardEditorTest, TabVisitsEveryControlInReadingOrderAndShiftTabGoesBack)
 {
-    const juce::StringArray order { "makerLinkButton", "syncButton", "previousPresetButton", "presetBox", "nextPresetButton",
+    const juce::StringArray order { "makerLinkButton", "syncButton", "feelSwitch", "changesSwitch", "previousPresetButton", "presetBox", "nextPresetButton",
                                     "videoLinkButton", "bypassButton", "helpButton", "balanceKnob", "delayKnob",
                                     "feedbackKnob", "lfoKnob", "frequencyKnob", "mixKnob" };
 

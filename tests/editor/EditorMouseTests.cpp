@@ -131,6 +131,62 @@ TEST_F (MouseEditorTest, DoubleClickOnACaptionTypesAValueInItsUnit)
     EXPECT_EQ (ppEditor().getValueEntry()->getTitle(), "Mix value");
 }
 
+TEST_F (MouseEditorTest, TheDelayCaptionTakesWhatTheHostsTypedEntryTakes)
+{
+    // The window's field and the host's text entry read through the same parameter: while synced,
+    // a division's name sets the delay that selects it, also where that lies below the knob's
+    // floor (1/32 at 120 BPM is 0.0625 s); a name out of reach, or one typed while unsynced,
+    // changes nothing. However large a typed number, it ends at the range's end in both places.
+    struct Case { bool synced; const char* typed; float expected; };
+
+    for (const auto& c : { Case { true, "1/8", 0.25f }, Case { true, " 1/32 ", 0.0625f }, Case { true, "1/1", 2.0f },
+                           Case { true, "x4", 0.4f }, Case { false, "1/8", 0.4f }, Case { true, "0.3 s", 0.3f },
+                           Case { false, "1e308", 2.0f }, Case { false, "1e309", 2.0f }, Case { false, "-1e309", 0.1f } })
+    {
+        setParameter ("sync", c.synced ? 1.0f : 0.0f);
+        setParameter ("delay", 0.4f);
+        auto& delay = parameter ("delay");
+        const auto hostReads = delay.convertFrom0to1 (delay.getValueForText (c.typed));
+        GestureRecorder gestures (delay);
+
+        typeIntoCaption (delayCaption, c.typed, returnKey);
+
+        EXPECT_NEAR (value ("delay"), c.expected, 1.0e-6f) << c.typed << (c.synced ? ", synced" : "");
+
+        if (c.expected == 0.4f)
+            EXPECT_EQ (gestures.changesInsideGesture + gestures.changesOutsideGesture, 0) << c.typed;
+        else
+            EXPECT_TRUE (gestures.allChangesInsideClosedGestures()) << c.typed;
+
+        // The host holds a number to the parameter's range, the window to the knob's.
+        if (c.expected > 0.1f)
+            EXPECT_NEAR (hostReads, c.expected, 1.0e-6f) << c.typed << (c.synced ? ", synced" : "");
+    }
+}
+
+TEST_F (MouseEditorTest, TheDelayCaptionTakesADottedOrTripletNameAndSetsTheFeelWithIt)
+{
+    // Unlike the host's entry for the delay alone, the window's field sets the feel the name's mark
+    // asks for; a straight name keeps the feel.
+    struct Case { const char* typed; float delay, feel; const char* caption; };
+
+    setParameter ("sync", 1.0f);
+
+    for (const auto& c : { Case { "1/8T", 0.25f, 2.0f, "1/8T" }, Case { "1/4.", 0.5f, 1.0f, "1/4." },
+                           Case { "1/16", 0.125f, 1.0f, "1/16." }, Case { "x4.", 0.125f, 1.0f, "1/16." } })
+    {
+        GestureRecorder delayGestures (parameter ("delay")), feelGestures (parameter ("feel"));
+
+        typeIntoCaption (delayCaption, c.typed, returnKey);
+
+        EXPECT_NEAR (value ("delay"), c.delay, 1.0e-6f) << c.typed;
+        EXPECT_EQ (value ("feel"), c.feel) << c.typed;
+        EXPECT_STREQ (processor.readValueTexts().delayText.c_str(), c.caption) << c.typed;
+        EXPECT_EQ (delayGestures.changesOutsideGesture + feelGestures.changesOutsideGesture, 0) << c.typed;
+        EXPECT_EQ (delayGestures.openGestures + feelGestures.openGestures, 0) << c.typed;
+    }
+}
+
 TEST_F (MouseEditorTest, TextThatCannotBeReadAndEscapeChangeNothing)
 {
     setParameter ("delay", 0.4f);

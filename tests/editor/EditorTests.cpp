@@ -127,6 +127,8 @@ TEST_F (EditorFixture, EveryChildSitsAtItsBounds)
         { "frequencyKnob",        { 492, 400, 64, 64 } },
         { "mixKnob",              { 567, 400, 64, 64 } },
         { "logoButton",           { 254, 431, 133, 38 } },
+        { "changesSwitch",        { 4, 27, 100, 15 } },
+        { "feelSwitch",           { 122, 27, 100, 15 } },
     };
 
     EXPECT_EQ (editor->getNumChildComponents(), (int) std::size (layout));
@@ -524,7 +526,7 @@ TEST_F (EditorFixture, LogoAndFillerDoNothing)
 }
 
 //==============================================================================
-TEST (EditorCaptions, LabelAndAtMostFourCharactersOfTheText)
+TEST (EditorCaptions, LabelAndANumbersFirstFourCharactersOrADivisionsWholeName)
 {
     struct Case { const char* label; const char* text; const char* expected; };
 
@@ -534,6 +536,9 @@ TEST (EditorCaptions, LabelAndAtMostFourCharactersOfTheText)
         { "DELAY: ",   "1.000000", "DELAY: 1.00" },
         { "DELAY: ",   "1/16",     "DELAY: 1/16" },
         { "DELAY: ",   "x32",      "DELAY: x32" },
+        { "DELAY: ",   "1/16.",    "DELAY: 1/16." },
+        { "DELAY: ",   "1/16T",    "DELAY: 1/16T" },
+        { "DELAY: ",   "-",        "DELAY: -" },
         { "MIX: ",     "",         "MIX: " },
     };
 

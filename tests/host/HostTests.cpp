@@ -17,7 +17,7 @@
 namespace
 {
     // Hosts see the parameters by name; VST3 turns the string IDs into numbers.
-    const juce::StringArray parameterNames { "Balance", "Delay", "Feedback", "Lfo", "Frequency", "Mix", "Sync", "Bypass", "Presets" };
+    const juce::StringArray parameterNames { "Balance", "Delay", "Feedback", "Lfo", "Frequency", "Mix", "Sync", "Bypass", "Presets", "Changes", "Feel" };
 
     std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginFormat& format, const juce::String& fileOrIdentifier,
                                                           double sampleRate = 48000.0, int blockSize = 512)
@@ -330,7 +330,7 @@ TEST (HostedVST3, ReportsIdentityAndParameters)
     EXPECT_TRUE (plugin->hasEditor());
 
     // Hosts list every parameter a VST3 exposes, and hosts built on the framework visit each one's
-    // change flag on every block: the nine and nothing else, no MIDI-controller stand-ins.
+    // change flag on every block: ours and nothing else, no MIDI-controller stand-ins.
     juce::StringArray namesTheHostSees;
 
     for (auto* parameter : plugin->getParameters())

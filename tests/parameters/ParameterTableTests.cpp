@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-TEST (Parameters, NineInHostOrderWithRangesAndDefaults)
+TEST (Parameters, InHostOrderWithRangesAndDefaults)
 {
     struct Expected { const char* id; const char* name; float minimum, maximum, defaultValue, normalisedDefault; };
     const Expected expected[] = {
@@ -16,13 +16,15 @@ TEST (Parameters, NineInHostOrderWithRangesAndDefaults)
         { "sync",      "Sync",      0.0f, 1.0f,  0.0f, 0.0f },
         { "bypass",    "Bypass",    0.0f, 1.0f,  0.0f, 0.0f },
         { "presets",   "Presets",   1.0f, 10.0f, 1.0f, 0.0f },
+        { "changes",   "Changes",   0.0f, 2.0f,  0.0f, 0.0f },   // new ones only at the end: hosts number them in this order
+        { "feel",      "Feel",      0.0f, 2.0f,  0.0f, 0.0f },
     };
 
     PingPongDelayAudioProcessor processor;
     const auto& parameters = processor.getParameters();
-    ASSERT_EQ (parameters.size(), 9);
+    ASSERT_EQ (parameters.size(), (int) std::size (expected));
 
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < (int) std::size (expected); ++i)
     {
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
         ASSERT_NE (parameter, nullptr);
@@ -49,7 +51,7 @@ TEST (Parameters, ValuesFromOutsideTheirRangesAreClamped)
     const Range ranges[] = {
         { "balance", 0.0f, 1.0f }, { "delay", 0.0f, 2.0f }, { "feedback", 0.0f, 0.9f }, { "lfo", 0.0f, 1.0f },
         { "frequency", 0.0f, 5.0f }, { "mix", 0.0f, 1.0f }, { "sync", 0.0f, 1.0f }, { "bypass", 0.0f, 1.0f },
-        { "presets", 1.0f, 10.0f },
+        { "presets", 1.0f, 10.0f }, { "changes", 0.0f, 2.0f }, { "feel", 0.0f, 2.0f },
     };
 
     enum class Way { notifyingHost, withoutNotifying, savedState };

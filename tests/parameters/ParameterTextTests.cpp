@@ -12,6 +12,8 @@ TEST (HostContract, ParameterTextsReadAsValuesWithUnits)
         { "mix", 0.5f, "50.0 %" }, { "lfo", 0.8f, "80.0 %" }, { "balance", 1.0f, "1.00" },
         { "frequency", 2.0f, "2.00 Hz" }, { "sync", 0.0f, "Off" }, { "bypass", 1.0f, "On" },
         { "presets", 3.0f, "Slapback" }, { "presets", 6.0f, "Wild & Wobbley" }, { "presets", 9.0f, "9" },
+        { "changes", 0.0f, "Step" }, { "changes", 1.0f, "Smooth" }, { "changes", 2.0f, "Tape" },
+        { "feel", 0.0f, "Straight" }, { "feel", 1.0f, "Dotted" }, { "feel", 2.0f, "Triplet" },
     };
 
     PingPongDelayAudioProcessor processor;
@@ -28,6 +30,7 @@ TEST (HostContract, ParameterTextsReadAsValuesWithUnits)
         { "feedback", 0.35f, "35" }, { "feedback", 0.9f, "120 %" }, { "mix", 0.0f, "-5%" },
         { "frequency", 4.0f, "4 hz" }, { "balance", 0.5f, "0.5" }, { "sync", 1.0f, "on" }, { "bypass", 0.0f, "0" },
         { "presets", 4.0f, "big & bouncy" }, { "presets", 10.0f, "10" }, { "presets", 10.0f, "42" },
+        { "changes", 2.0f, " tape " }, { "changes", 1.0f, "1" }, { "feel", 2.0f, "TRIPLET" }, { "feel", 2.0f, "7" },
     };
 
     for (const auto& c : typed)
@@ -39,21 +42,25 @@ TEST (HostContract, ParameterTextsReadAsValuesWithUnits)
     // Text that cannot be read leaves the value where it is.
     for (const auto* unreadable : { "", "abc", "s", "1.2.3", "nan", "inf", "0.4 kHz", "maybe" })
     {
-        for (const auto* id : { "delay", "feedback", "frequency", "sync", "presets" })
+        for (const auto* id : { "delay", "feedback", "frequency", "sync", "presets", "changes", "feel" })
         {
             auto* parameter = processor.treeState.getParameter (id);
             EXPECT_EQ (parameter->getValueForText (unreadable), parameter->getValue()) << id << " '" << unreadable << "'";
         }
     }
 
-    // However far outside the range a typed number lies, it ends at the nearer end; text that is no
-    // finite number is unreadable. Each parameter from both ends, so "unchanged" cannot pass as an end.
+    // However far outside the range a typed number lies, even past a double's, it ends at the nearer
+    // end; "inf" and "nan" are words, not numbers, and are unreadable. Each parameter from both ends,
+    // so "unchanged" cannot pass as an end.
     enum class Reads { minimum, maximum, unchanged };
     const std::pair<const char*, Reads> extremes[] = {
         { "3000000000", Reads::maximum },  { "-3000000000", Reads::minimum }, { "1e39", Reads::maximum },
         { "-1e39", Reads::minimum },       { "1e-39", Reads::minimum },       { "-1e-39", Reads::minimum },
         { "-0.5", Reads::minimum },        { "inf", Reads::unchanged },       { "-inf", Reads::unchanged },
-        { "nan", Reads::unchanged },       { "1e400", Reads::unchanged },     { "1e4294967295", Reads::unchanged },
+        { "nan", Reads::unchanged },       { "1e308", Reads::maximum },       { "1e309", Reads::maximum },
+        { "-1e309", Reads::minimum },      { "1e400", Reads::maximum },       { "1e4294967295", Reads::maximum },
+        { "-1e4294967295", Reads::minimum }, { "1e-4294967295", Reads::minimum }, { "0e99999", Reads::minimum },
+        { "-0.000e9999", Reads::minimum },
     };
 
     for (const auto& row : parameterTable)
@@ -141,5 +148,31 @@ TEST (HostContract, SyncedDelayTextNamesTheDivisionAsTheCaptionDoes)
     {
         followTempo (c.bpm);
         EXPECT_NEAR (delay.convertFrom0to1 (delay.getValueForText (c.text)), c.seconds, 1.0e-6f) << c.bpm << " BPM, " << c.text;
+    }
+}
+
+TEST (HostContract, DottedAndTripletDivisionsReadAndTypeByTheirMarks)
+{
+    // The delay's text names the division with the feel's mark; typed, a name with that mark or
+    // none is read, while a mark of another feel is not: a parameter's text sets that parameter alone.
+    PreparedProcessor p;
+    auto& delay = *p.processor.treeState.getParameter ("delay");
+    p.set ("sync", 1.0f);
+    p.set ("delay", 0.4f);
+
+    struct Case { float feel; const char* shown; const char* typed; float expected; };
+    const Case cases[] {
+        { 0.0f, "1/4",  "1/8",   0.25f }, { 0.0f, "1/4",  "1/8.",  0.4f },   { 0.0f, "1/4",  "1/8T",  0.4f },
+        { 1.0f, "1/4.", "1/8.",  0.25f }, { 1.0f, "1/4.", "1/8",   0.25f },  { 1.0f, "1/4.", "1/8t",  0.4f },
+        { 2.0f, "1/4T", "1/16T", 0.125f }, { 2.0f, "1/4T", "1/16t", 0.125f }, { 2.0f, "1/4T", "1/16.", 0.4f },
+    };
+
+    for (const auto& c : cases)
+    {
+        p.set ("feel", c.feel);
+        p.set ("delay", 0.4f);
+        EXPECT_EQ (delay.getCurrentValueAsText(), c.shown) << c.typed;
+        EXPECT_STREQ (p.processor.readValueTexts().delayText.c_str(), c.shown) << c.typed;
+        EXPECT_NEAR (delay.convertFrom0to1 (delay.getValueForText (c.typed)), c.expected, 1.0e-6f) << c.shown << ", typed " << c.typed;
     }
 }

@@ -6,7 +6,7 @@
 
 #include <string>
 
-struct SyncCase { double bpm; float delay; const char* name; float seconds; };
+struct SyncCase { double bpm; float delay; const char* name; float seconds; float feel = 0.0f; };
 
 class TempoSync  : public testing::TestWithParam<SyncCase> {};
 
@@ -17,6 +17,7 @@ TEST_P (TempoSync, PicksTheDivisionAndItsLength)
     p.playHead.bpm = c.bpm;
     p.set ("sync", 1.0f);
     p.set ("delay", c.delay);
+    p.set ("feel", c.feel);
     p.set ("mix", 1.0f);
     p.set ("feedback", 0.0f);
 
@@ -37,7 +38,13 @@ INSTANTIATE_TEST_SUITE_P (Engine, TempoSync, testing::Values (
     SyncCase { 60.0,  0.3f,  "1/16", 0.25f },   SyncCase { 60.0,  0.4f,  "1/8",  0.5f },
     SyncCase { 60.0,  1.0f,  "1/4",  1.0f },    SyncCase { 60.0,  2.0f,  "1/2",  2.0f },    SyncCase { 240.0, 0.4f,  "1/2",  0.5f },
     SyncCase { 240.0, 1.0f,  "1/1",  1.0f },    SyncCase { 240.0, 1.2f,  "x4",   4.0f },
-    SyncCase { 240.0, 2.0f,  "x8",   5.0f }      // 8 s would outgrow the line: it stops at the line's end
+    SyncCase { 240.0, 2.0f,  "x8",   5.0f },     // 8 s would outgrow the line: it stops at the line's end
+    // Dotted lasts half as long again, triplet two thirds; the value picks the same division.
+    SyncCase { 120.0, 0.4f,  "1/4.", 0.75f, 1.0f },   SyncCase { 120.0, 0.4f,  "1/4T", 1.0f / 3.0f, 2.0f },
+    SyncCase { 120.0, 0.2f,  "1/8T", 0.25f * 2.0f / 3.0f, 2.0f }, SyncCase { 60.0, 2.0f, "1/2.", 3.0f, 1.0f },
+    SyncCase { 90.0,  0.7f,  "1/4T", 0.444444f, 2.0f },
+    SyncCase { 240.0, 1.2f,  "x4.",  5.0f, 1.0f },     // 6 s, past the line as the straight x8 is
+    SyncCase { 240.0, 1.2f,  "x4T",  2.666667f, 2.0f }
 ));
 
 TEST (TempoSyncTable, RowsAndThresholds)

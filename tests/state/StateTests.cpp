@@ -377,3 +377,62 @@ TEST (SavedState, Utf8Validation)
     for (const auto& c : cases)
         EXPECT_EQ (isValidUtf8 (reinterpret_cast<const juce::uint8*> (c.bytes.data()), c.bytes.size()), c.valid) << c.bytes;
 }
+
+TEST (SavedState, ChangesAndFeelAreSavedOnlyAwayFromTheirDefaults)
+{
+    // A project that uses neither saves the very bytes earlier builds saved; one that does saves
+    // them, restores them and saves the same bytes again.
+    PreparedProcessor p;
+    p.set ("changes", 2.0f);
+    p.set ("feel", 1.0f);
+    const auto used = save (p.processor);
+
+    EXPECT_NE (textOf (used).find ("<PARAM id=\"changes\" value=\"2.0\"/>"), std::string::npos) << textOf (used);
+    EXPECT_NE (textOf (used).find ("<PARAM id=\"feel\" value=\"1.0\"/>"), std::string::npos) << textOf (used);
+
+    PreparedProcessor restored;
+    restore (restored.processor, used);
+    EXPECT_EQ (restored.get ("changes"), 2.0f);
+    EXPECT_EQ (restored.get ("feel"), 1.0f);
+    EXPECT_EQ (save (restored.processor), used);
+
+    p.set ("changes", 0.0f);
+    p.set ("feel", 0.0f);
+    EXPECT_EQ (textOf (save (p.processor)), freshStateXml);
+}
+
+TEST (SavedState, ABlockWithoutChangesAndFeelIsReadByWhatItIs)
+{
+    // A whole project without them was saved before they existed or at their defaults: Step and
+    // Straight. A block that leaves the switches out, as a factory preset from a host's menu does,
+    // leaves them as they are, with the switches.
+    const auto presetBlock = replaced (replaced (replaced (freshStateXml, "<PARAM id=\"bypass\" value=\"0.0\"/>", ""),
+                                                 "<PARAM id=\"sync\" value=\"0.0\"/>", ""),
+                                       "value=\"0.5\"", "value=\"0.6\"");
+
+    struct Case { const char* what; std::string xml; float changes, feel, sync, mix; };
+    const Case cases[] {
+        { "a project of an earlier build", freshStateXml, 0.0f, 0.0f, 0.0f, 0.5f },
+        { "a factory preset without the switches", presetBlock, 2.0f, 2.0f, 1.0f, 0.6f },
+    };
+
+    for (const auto& c : cases)
+    {
+        PreparedProcessor p;
+        p.set ("changes", 2.0f);
+        p.set ("feel", 2.0f);
+        p.processor.setSyncEnabledFromEditor (true);
+
+        restore (p.processor, makeBlock (c.xml));
+
+        EXPECT_EQ (p.get ("changes"), c.changes) << c.what;
+        EXPECT_EQ (p.get ("feel"), c.feel) << c.what;
+        EXPECT_EQ (p.get ("sync"), c.sync) << c.what;
+        EXPECT_FLOAT_EQ (p.get ("mix"), c.mix) << c.what;
+    }
+
+    // The earlier build's block comes back out byte for byte.
+    PreparedProcessor p;
+    restore (p.processor, makeBlock (freshStateXml));
+    EXPECT_EQ (textOf (save (p.processor)), freshStateXml);
+}

@@ -97,6 +97,12 @@ juce::String OfflineRenderer::render (const RenderOptions& options, const Progre
         if (position < inputLength)
             reader->read (&block, 0, (int) juce::jmin ((juce::int64) length, inputLength - position), position, true, numChannels > 1);
 
+        for (const auto& ramp : options.ramps)
+        {
+            auto* parameter = processor.treeState.getParameter (ramp.id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (ramp.valueAt ((double) position / sampleRate)));
+        }
+
         processor.processBlock (block, midi);
 
         if (! writer->writeFromAudioSampleBuffer (block, 0, length))

@@ -30,7 +30,7 @@ namespace
 
 const char* renderUsage()
 {
-    return "usage: trevask-render IN.wav OUT.wav [--set ID=VALUE]... [--bpm N] [--block N] [--tail SECONDS]";
+    return "usage: trevask-render IN.wav OUT.wav [--set ID=VALUE]... [--ramp ID=FROM:TO:SECONDS]... [--bpm N] [--block N] [--tail SECONDS]";
 }
 
 ParsedOptions parseRenderOptions (const juce::StringArray& arguments,
@@ -42,7 +42,7 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments,
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& argument = arguments[i];
-        const auto needsValue = argument == "--set" || argument == "--bpm" || argument == "--block" || argument == "--tail";
+        const auto needsValue = argument == "--set" || argument == "--ramp" || argument == "--bpm" || argument == "--block" || argument == "--tail";
 
         if (! needsValue)
         {
@@ -58,26 +58,46 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments,
 
         const auto value = arguments[++i];
 
-        if (argument == "--set")
+        if (argument == "--set" || argument == "--ramp")
         {
             const auto id = value.upToFirstOccurrenceOf ("=", false, false);
-            const auto number = parseNumber (value.fromFirstOccurrenceOf ("=", false, false));
+            const auto isRamp = argument == "--ramp";
 
             if (! value.contains ("="))
-                return failure ("--set expects ID=VALUE, got " + value);
+                return failure (argument + (isRamp ? " expects ID=FROM:TO:SECONDS, got " : " expects ID=VALUE, got ") + value);
 
             const auto range = rangeOfParameter (id);
 
             if (! range.has_value())
                 return failure ("unknown parameter " + id);
 
-            if (! number.has_value())
-                return failure ("malformed number for " + id + ": " + value.fromFirstOccurrenceOf ("=", false, false));
+            const auto numbers = juce::StringArray::fromTokens (value.fromFirstOccurrenceOf ("=", false, false), ":", {});
 
-            if (*number < range->getStart() || *number > range->getEnd())
-                return failure (id + " must be between " + juce::String (range->getStart()) + " and " + juce::String (range->getEnd()));
+            if (numbers.size() != (isRamp ? 3 : 1))
+                return failure (argument + (isRamp ? " expects ID=FROM:TO:SECONDS, got " : " expects ID=VALUE, got ") + value);
 
-            options.settings.push_back ({ id, (float) *number });
+            std::vector<double> read;
+
+            for (const auto& text : numbers)
+            {
+                const auto number = parseNumber (text);
+
+                if (! number.has_value())
+                    return failure ("malformed number for " + id + ": " + text);
+
+                read.push_back (*number);
+            }
+
+            for (int k = 0; k < (isRamp ? 2 : 1); ++k)
+                if (read[(size_t) k] < range->getStart() || read[(size_t) k] > range->getEnd())
+                    return failure (id + " must be between " + juce::String (range->getStart()) + " and " + juce::String (range->getEnd()));
+
+            if (! isRamp)
+                options.settings.push_back ({ id, (float) read[0] });
+            else if (read[2] < 0.0 || read[2] > 600.0)
+                return failure ("a ramp lasts between 0 and 600 seconds");
+            else
+                options.ramps.push_back ({ id, (float) read[0], (float) read[1], read[2] });
         }
         else
         {

@@ -1,0 +1,152 @@
+// The path a block takes while its settings change in Smooth or Tape: sample by sample, each
+// setting on its way from the last block's value to this block's, the delay read as DelayGlide says.
+
+#include "PingPongEngine.h"
+#include "SampleSteps.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr float toneBlend = 0.5f;
+
+    inline float glide (float from, float to, float amount) noexcept
+    {
+        return from + (to - from) * amount;
+    }
+
+    // The settings at a point of the block, 0 the last block's end and 1 exactly this block's.
+    BlockSettings settingsAt (const BlockSettings& from, const BlockSettings& to, float amount) noexcept
+    {
+        if (amount >= 1.0f)
+            return to;
+
+        return { glide (from.balance, to.balance, amount), glide (from.delay, to.delay, amount),
+                 glide (from.feedback, to.feedback, amount), glide (from.mix, to.mix, amount),
+                 glide (from.lfo, to.lfo, amount), glide (from.frequency, to.frequency, amount) };
+    }
+
+    /** One read of a line at a delay, or nothing where the read meets the slot being written. */
+    struct LineRead
+    {
+        int index = 0, next = 0;
+        float fraction = 0.0f;
+        bool meetsTheWrite = false;
+
+        LineRead (int writePosition, float delaySamples, int length) noexcept
+        {
+            const auto position = SampleSteps::readPositionFor (writePosition, delaySamples, (float) length);
+            index = (int) position;
+            next = SampleSteps::nextPosition (index, length);
+            fraction = position - (float) index;
+            meetsTheWrite = index == writePosition;
+        }
+
+        float from (const float* line) const noexcept  { return SampleSteps::interpolate (line, index, next, fraction); }
+    };
+}
+
+void PingPongEngine::processChanging (float* const* channels, int numChannels, int numSamples,
+                                      const BlockSettings& settings, float delaySamples, ChangeMode mode) noexcept
+{
+    const auto linesUsed = std::min (numChannels, numLines);
+
+    if (numSamples <= 0 || delayBufferLength <= 0 || linesUsed < 1)
+        return;   // nothing is heard, so nothing moves: a glide under way goes on at the next block
+
+    const auto glides = mode != ChangeMode::step && hasLastSettings
+                          && ! (settings == lastSettings && delayGlide.isSettledAt (delaySamples));
+
+    if (! glides)
+    {
+        process (channels, numChannels, numSamples, settings, delaySamples);
+
+        // Step also forgets any glide under way: a later change in Smooth or Tape starts from here.
+        lastSettings = settings;
+        delayGlide.settleAt (delaySamples);
+        hasLastSettings = true;
+        return;
+    }
+
+    if (linesUsed >= 2)
+        processGliding<2> (channels, numSamples, settings, delaySamples, mode);
+    else
+        processGliding<1> (channels, numSamples, settings, delaySamples, mode);
+
+    lastSettings = settings;
+    delayGlide.lastTarget = delaySamples;
+}
+
+template <int numChannels>
+void PingPongEngine::processGliding (float* const* io, int numSamples, const BlockSettings& target,
+                                     float targetDelay, ChangeMode mode) noexcept
+{
+    const auto length = delayBufferLength;
+    const auto rate = (float) preparedSampleRate;
+    const auto fadeStep = 1.0f / (DelayGlide::fadeSeconds * rate);
+    const auto pull = 1.0 / (DelayGlide::tapeTimeConstantSeconds * (double) rate);
+    const auto ease = 1.0 / (DelayGlide::tapeSpeedTimeConstantSeconds * (double) rate);
+    const auto startDelay = delayGlide.lastTarget;
+    auto w = delayWritePosition;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto progress = (float) (i + 1) / (float) numSamples;
+        const auto settings = settingsAt (lastSettings, target, progress);
+
+        auto reads = DelayGlide::Reads { 0.0f, 0.0f, 0.0f };
+
+        if (mode == ChangeMode::smooth)
+            reads = delayGlide.nextSmooth (targetDelay, fadeStep);
+        else
+        {
+            const auto head = delayGlide.nextTape (targetDelay, progress >= 1.0f ? targetDelay : glide (startDelay, targetDelay, progress),
+                                                   pull, ease, DelayGlide::tapeTopSpeed);
+            reads = { head, head, 0.0f };
+        }
+
+        const LineRead first (w, reads.first, length), second (w, reads.second, length);
+
+        if (first.meetsTheWrite || second.meetsTheWrite)
+        {
+            noteLineWrites (true, 1);   // passed through, as a delay of no samples is; the slot keeps what it held
+            w = SampleSteps::nextPosition (w, length);
+            continue;
+        }
+
+        const auto drySplit = SampleSteps::drySplitFor<numChannels> (settings.balance);
+        float dry[2] {}, wet[2] {}, tone[2] {};
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const auto* line = linePointers[(size_t) channel];
+            const auto delayed = SampleSteps::crossfade (first.from (line), second.from (line), reads.secondWeight);
+            dry[channel] = SampleSteps::finiteOrSilence (io[channel][i]) * drySplit[(size_t) channel];
+            wet[channel] = SampleSteps::crossfade (dry[channel], delayed, settings.mix);
+        }
+
+        advanceModulation (wet[0], settings.lfo, settings.frequency);
+
+        auto anySound = false;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const auto filtered = filters[(size_t) channel].processSample (wet[channel]);
+            tone[channel] = SampleSteps::crossfade (wet[channel], filtered, toneBlend);
+            io[channel][i] = tone[channel] * outputGain;
+        }
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            auto& slot = linePointers[(size_t) channel][w];
+            slot = SampleSteps::finiteOrSilence (tone[numChannels - 1 - channel] * settings.feedback + dry[channel]);
+            anySound = anySound || slot != 0.0f;
+        }
+
+        noteLineWrites (anySound, 1);
+        w = SampleSteps::nextPosition (w, length);
+    }
+
+    delayWritePosition = w;
+}

@@ -1,0 +1,253 @@
+// The engine's three ways of carrying a change from block to block: Step is process() itself;
+// Smooth and Tape give Step's samples while nothing moves and no click while something does.
+
+#include "PingPongEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 256;
+    constexpr ChangeMode modes[] { ChangeMode::step, ChangeMode::smooth, ChangeMode::tape };
+    const char* const modeNames[] { "Step", "Smooth", "Tape" };
+
+    using Signal = std::vector<std::vector<float>>;
+
+    /** The settings and the delay in seconds for a block starting at a time, as automation gives them. */
+    using Automation = std::function<std::pair<BlockSettings, float> (double time)>;
+
+    Signal render (Signal io, ChangeMode mode, const Automation& automation)
+    {
+        PingPongEngine engine;
+        engine.prepare (sampleRate, (int) io.size());
+        const auto numSamples = (int) io[0].size();
+
+        for (int start = 0; start < numSamples; start += blockSize)
+        {
+            float* block[2] {};
+
+            for (size_t c = 0; c < io.size(); ++c)
+                block[c] = io[c].data() + start;
+
+            const auto [settings, delaySeconds] = automation (start / sampleRate);
+            engine.processChanging (block, (int) io.size(), std::min (blockSize, numSamples - start), settings,
+                                    engine.delaySamplesFor (delaySeconds), mode);
+        }
+
+        return io;
+    }
+
+    Signal noiseBursts (int numChannels, int numSamples)
+    {
+        Signal s ((size_t) numChannels, std::vector<float> ((size_t) numSamples, 0.0f));
+        std::mt19937 generator (36);
+        std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+
+        for (int i = 0; i < numSamples; ++i)
+            if (i % 9000 < 700)
+                for (auto& channel : s)
+                    channel[(size_t) i] = noise (generator);
+
+        return s;
+    }
+
+    /** A 220 Hz sine at -6 dBFS on both channels, faded in over 50 ms so its start adds no high partials. */
+    Signal fadedInSine (int numSamples)
+    {
+        Signal s (2, std::vector<float> ((size_t) numSamples));
+        const auto fadeLength = 0.05 * sampleRate;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto fade = i < fadeLength ? 0.5 - 0.5 * std::cos (M_PI * i / fadeLength) : 1.0;
+            s[0][(size_t) i] = s[1][(size_t) i] = (float) (0.5 * fade * std::sin (2.0 * M_PI * 220.0 * i / sampleRate));
+        }
+
+        return s;
+    }
+
+    /** Energy above 2 kHz against the whole, in dB: four Butterworth-Q high-passes at 2 kHz take a
+        220 Hz sine down by about 150 dB, so what is left is what clicks and zipper noise added. */
+    double highFrequencyShare (const Signal& s)
+    {
+        const auto w = 2.0 * M_PI * 2000.0 / sampleRate;
+        const auto alpha = std::sin (w) / (2.0 * std::sqrt (0.5));
+        const auto a0 = 1.0 + alpha;
+        const double b[3] { (1.0 + std::cos (w)) / 2.0 / a0, -(1.0 + std::cos (w)) / a0, (1.0 + std::cos (w)) / 2.0 / a0 };
+        const double a[2] { -2.0 * std::cos (w) / a0, (1.0 - alpha) / a0 };
+        double total = 0.0, high = 0.0;
+
+        for (const auto& channel : s)
+        {
+            double state[4][2] {};
+
+            for (const auto sample : channel)
+            {
+                auto x = (double) sample;
+                total += x * x;
+
+                for (auto& z : state)
+                {
+                    const auto y = b[0] * x + z[0];
+                    z[0] = b[1] * x - a[0] * y + z[1];
+                    z[1] = b[2] * x - a[1] * y;
+                    x = y;
+                }
+
+                high += x * x;
+            }
+        }
+
+        return 10.0 * std::log10 (std::max (high, 1.0e-30) / std::max (total, 1.0e-30));
+    }
+
+    double ramp (double from, double to, double seconds, double time)
+    {
+        return from + (to - from) * std::clamp (time / seconds, 0.0, 1.0);
+    }
+
+    bool sameBits (const Signal& a, const Signal& b)
+    {
+        for (size_t c = 0; c < a.size(); ++c)
+            if (std::memcmp (a[c].data(), b[c].data(), sizeof (float) * a[c].size()) != 0)
+                return false;
+
+        return true;
+    }
+
+    const BlockSettings defaults { 1.0f, 0.4f, 0.7f, 0.5f, 0.8f, 2.0f };
+    const BlockSettings clickTestSettings { 0.5f, 0.4f, 0.5f, 1.0f, 0.8f, 2.0f };
+}
+
+TEST (ChangeModes, WithNothingMovingEveryModeGivesStepsSamplesBitForBit)
+{
+    struct Case { const char* what; int numChannels; BlockSettings settings; };
+    const Case cases[] {
+        { "defaults", 2, defaults },
+        { "Big & Bouncy", 2, { 1.0f, 1.0f, 0.9f, 0.6f, 0.8f, 5.0f } },
+        { "mono", 1, { 0.3f, 0.25f, 0.7f, 0.5f, 0.8f, 2.0f } },
+        { "a delay shorter than two runs", 2, { 1.0f, 0.001f, 0.7f, 0.5f, 0.8f, 2.0f } },
+        { "a delay under one sample", 2, { 1.0f, 0.00001f, 0.7f, 0.5f, 0.8f, 2.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto still = [&c] (double) { return std::pair { c.settings, c.settings.delay }; };
+        const auto input = noiseBursts (c.numChannels, 60000);
+        const auto step = render (input, ChangeMode::step, still);
+
+        float loudest = 0.0f;
+        for (const auto sample : step[0])
+            loudest = std::max (loudest, std::abs (sample));
+
+        EXPECT_GT (loudest, 0.01f) << c.what;
+
+        for (const auto mode : { ChangeMode::smooth, ChangeMode::tape })
+            EXPECT_TRUE (sameBits (render (input, mode, still), step)) << c.what << ", " << modeNames[(int) mode];
+    }
+}
+
+TEST (ChangeModes, OnceAChangeHasSettledSmoothAndTapeAreStepAgainBitForBit)
+{
+    // Silence while the delay and the mix move, then sound: by then the fade or the slew is over and
+    // the lines hold silence in every mode, so the sound must come out exactly as in Step.
+    auto input = noiseBursts (2, 5 * 48000);
+
+    for (auto& channel : input)
+        std::fill_n (channel.begin(), 3 * 48000, 0.0f);
+
+    const auto moving = [] (double time)
+    {
+        auto settings = defaults;
+        settings.delay = (float) ramp (0.4, 0.9, 1.0, time);
+        settings.mix = (float) ramp (0.5, 0.8, 1.0, time);
+        return std::pair { settings, settings.delay };
+    };
+
+    const auto step = render (input, ChangeMode::step, moving);
+    EXPECT_NE (step[1][3 * 48000 + 48000], 0.0f);
+
+    for (const auto mode : { ChangeMode::smooth, ChangeMode::tape })
+        EXPECT_TRUE (sameBits (render (input, mode, moving), step)) << modeNames[(int) mode];
+}
+
+TEST (ChangeModes, SmoothAndTapeTakeTheClicksOutOfAChangeThatStepMakes)
+{
+    // The click test: a 220 Hz sine at -6 dBFS, Mix 1, Feedback 0.5, Balance 0.5, 48 kHz, blocks of
+    // 256, one thing moving as a host's automation moves it; the energy above 2 kHz in each mode.
+    // Step is held to clicking only where it clicks at every block; its other figures are reported.
+    struct Case { const char* what; Automation automation; double stepAtLeast; };
+    const Case cases[] {
+        { "Delay 0.2 s to 0.6 s over 2 s", [] (double time)
+          {
+              auto s = clickTestSettings;
+              s.delay = (float) ramp (0.2, 0.6, 2.0, time);
+              return std::pair { s, s.delay };
+          }, -40.0 },
+        { "Mix 0 to 1 over 1 s", [] (double time)
+          {
+              auto s = clickTestSettings;
+              s.mix = (float) ramp (0.0, 1.0, 1.0, time);
+              return std::pair { s, s.delay };
+          }, -200.0 },
+        { "a synced 1/4 as the tempo goes from 120 to 90 BPM at 1 s", [] (double time)
+          {
+              return std::pair { clickTestSettings, time < 1.0 ? 0.5f : 2.0f / 3.0f };
+          }, -200.0 },
+        { "nothing moving", [] (double) { return std::pair { clickTestSettings, clickTestSettings.delay }; }, -200.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        double share[3] {};
+
+        for (const auto mode : modes)
+            share[(int) mode] = highFrequencyShare (render (fadedInSine (3 * 48000), mode, c.automation));
+
+        std::printf ("[ figures  ] %s, energy above 2 kHz against the whole: Step %.1f dB, Smooth %.1f dB, Tape %.1f dB\n",
+                     c.what, share[0], share[1], share[2]);
+
+        EXPECT_GT (share[0], c.stepAtLeast) << c.what << ": Step";
+        EXPECT_LT (share[1], -70.0) << c.what << ": Smooth";
+        EXPECT_LT (share[2], -70.0) << c.what << ": Tape";
+    }
+}
+
+TEST (ChangeModes, SmoothKeepsThePitchWhileTapeBendsIt)
+{
+    // An impulse already in the line when the delay doubles: Smooth brings its echo at the new time
+    // (the fade is over long before), Tape's head slides, so the echo arrives in between.
+    Signal impulse (2, std::vector<float> (2 * 48000, 0.0f));
+    impulse[1][0] = 1.0f;
+
+    const auto doubling = [] (double time)
+    {
+        auto s = defaults;
+        s.mix = 1.0f;
+        s.feedback = 0.0f;
+        s.delay = time < 0.2 ? 0.5f : 1.0f;
+        return std::pair { s, s.delay };
+    };
+
+    for (const auto mode : { ChangeMode::smooth, ChangeMode::tape })
+    {
+        const auto out = render (impulse, mode, doubling);
+        const auto& right = out[1];
+        const auto arrival = (int) (std::max_element (right.begin() + 1000, right.end(),
+                                                      [] (float a, float b) { return std::abs (a) < std::abs (b); }) - right.begin());
+
+        if (mode == ChangeMode::smooth)
+            EXPECT_EQ (arrival, 48000);
+        else
+            EXPECT_TRUE (arrival > 24000 && arrival < 48000) << "the echo came at sample " << arrival;
+    }
+}
