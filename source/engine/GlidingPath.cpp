@@ -69,6 +69,8 @@ void PingPongEngine::processChanging (float* const* channels, int numChannels, i
         return;
     }
 
+    noteLinesLeftOut (linesUsed);
+
     if (linesUsed >= 2)
         processGliding<2> (channels, numSamples, settings, delaySamples, mode);
     else
@@ -110,7 +112,10 @@ void PingPongEngine::processGliding (float* const* io, int numSamples, const Blo
 
         if (first.meetsTheWrite || second.meetsTheWrite)
         {
-            noteLineWrites (true, 1);   // passed through, as a delay of no samples is; the slot keeps what it held
+            // Passed through, as a delay of no samples is; the slot keeps what it held.
+            for (int channel = 0; channel < numChannels; ++channel)
+                noteLineWrites (channel, true, 1);
+
             w = SampleSteps::nextPosition (w, length);
             continue;
         }
@@ -128,8 +133,6 @@ void PingPongEngine::processGliding (float* const* io, int numSamples, const Blo
 
         advanceModulation (wet[0], settings.lfo, settings.frequency);
 
-        auto anySound = false;
-
         for (int channel = 0; channel < numChannels; ++channel)
         {
             const auto filtered = filters[(size_t) channel].processSample (wet[channel]);
@@ -141,10 +144,9 @@ void PingPongEngine::processGliding (float* const* io, int numSamples, const Blo
         {
             auto& slot = linePointers[(size_t) channel][w];
             slot = SampleSteps::finiteOrSilence (tone[numChannels - 1 - channel] * settings.feedback + dry[channel]);
-            anySound = anySound || slot != 0.0f;
+            noteLineWrites (channel, slot != 0.0f, 1);
         }
 
-        noteLineWrites (anySound, 1);
         w = SampleSteps::nextPosition (w, length);
     }
 
