@@ -112,7 +112,6 @@ TEST_F (HostedCLAPBesideVST3, PortsAreThoseOfTheVST3)
 
 TEST_F (HostedCLAPBesideVST3, EveryParameterReadsAsInTheVST3)
 {
-
     const auto infos = clap->parameters();
     const auto& vst3Parameters = vst3->getParameters();
     ASSERT_EQ (infos.size(), (size_t) vst3Parameters.size());
@@ -125,6 +124,17 @@ TEST_F (HostedCLAPBesideVST3, EveryParameterReadsAsInTheVST3)
 
         EXPECT_EQ (juce::String (info.name), vst3Parameter->getName (100));
         EXPECT_EQ ((info.flags & CLAP_PARAM_IS_AUTOMATABLE) != 0, vst3Parameter->isAutomatable());
+
+        // The parameter a VST3 host takes as its bypass is the one a CLAP host merges with its own.
+        const auto isHostBypass = vst3Parameter == vst3->getBypassParameter();
+        EXPECT_EQ ((info.flags & CLAP_PARAM_IS_BYPASS) != 0, isHostBypass);
+
+        if (isHostBypass)
+        {
+            EXPECT_NE (info.flags & CLAP_PARAM_IS_STEPPED, 0u);
+            EXPECT_EQ (info.min_value, 0.0);
+            EXPECT_EQ (info.max_value, 1.0);
+        }
         EXPECT_NEAR (info.default_value, plainValue (info, vst3Parameter->getDefaultValue()), 1.0e-6);
         EXPECT_NEAR (clap->value (info.id), info.default_value, 1.0e-6);
 
