@@ -359,7 +359,8 @@ struct NamedGif
     left in place (1, and 0 where an image has no graphic control extension), cleared to the
     background (2) and restored to what was there before (3). Images overlap what earlier ones left,
     entry 7 is transparent where an extension says so, and the screen's background entry is a colour
-    of its own, so that restoring to it rather than to transparency would show. */
+    of its own, so that restoring to it rather than to transparency would show. The last animation's
+    images reach past the screen's edges. */
 inline std::vector<NamedGif> disposingAnimations()
 {
     constexpr int transparentIndex = 7;
@@ -423,6 +424,19 @@ inline std::vector<NamedGif> disposingAnimations()
                   .graphicControl (transparentIndex, 3).image (mostlyClear)
                   .graphicControl (transparentIndex, 2).image (patch (7, 0, 4, 4, 5, true))
                   .graphicControl (transparentIndex, 1).image (patch (2, 2, 3, 3, 6, true))
+                  .finish() },
+
+        // Images reaching past the right and bottom edges show only their part on the screen, and
+        // restore only that part; one wholly beyond shows nothing and restores nothing, whether or
+        // not the image before it is disposed of.
+        { "images-past-the-edges",
+          screen().graphicControl (transparentIndex, 1).image (patch (0, 0, 12, 10, 0, true))
+                  .graphicControl (transparentIndex, 2).image (patch (9, 7, 5, 4, 1, true))
+                  .graphicControl (transparentIndex, 3).image (patch (8, 2, 6, 3, 2, true))
+                  .graphicControl (transparentIndex, 2).image (patch (20, 3, 2, 2, 3, false))
+                  .graphicControl (transparentIndex, 1).image (patch (2, 8, 3, 5, 4, true))
+                  .graphicControl (-1, 3).image (patch (12, 10, 2, 2, 5, false))
+                  .graphicControl (-1, 1).image (patch (3, 0, 2, 2, 6, false))
                   .finish() },
     };
 }
