@@ -79,12 +79,10 @@ void JIF::addImage (GIFCompositor& compositor, const juce::Image& image, juce::R
 {
     const auto layer = compositor.add (image, placement, disposalMethod);
 
-    // An image wholly beyond the screen that restores nothing leaves the picture as it was.
+    // An image wholly beyond the screen that restores nothing makes no entry, as an empty one: a
+    // repeated entry mid-loop would have the window skip its paint and layer two entries at the next.
     if (! layer.has_value())
-    {
-        repeatLastEntry();
         return;
-    }
 
     // The size of the GIF's own images on the screen, not of entries that carry a restored area as well.
     largestFrameSize = { std::max (largestFrameSize.getWidth(), layer->imageArea.getWidth()),

@@ -241,9 +241,9 @@ TEST_F (LayeredJIF, ScalesToTheAreaSizeButPlacesFromTheOrigin)
 
 // Every entry lies on the logical screen, which is cut to 4096 x 4096 where the header asks for
 // more: an image partly beyond an edge shows only its part on the screen, one wholly beyond shows
-// nothing of itself (its entry holds what the image before it left), and an entry that carries a
-// restored area along with the next image never grows past the screen, however far apart the two
-// lie. Before, a 1 x 1 image near offset 65535 after one at the origin asked for a 16 GiB picture.
+// nothing of itself (it makes an entry only for what the image before it restores), and an entry
+// that carries a restored area along with the next image never grows past the screen, however far
+// apart the two lie. Before, a 1 x 1 image near offset 65535 after one at the origin asked for a 16 GiB picture.
 TEST (JIF, EntriesStayOnTheLogicalScreen)
 {
     const auto dot = [] (int left, int top) { return solid (left, top, 1, 1); };
@@ -281,7 +281,7 @@ TEST (JIF, EntriesStayOnTheLogicalScreen)
 
         { "wholly beyond, with nothing to restore",
           GifBuilder (10, 10, colours).image (solid (0, 0, 2, 1)).image (dot (10, 0)).image (dot (3, 3)).finish(),
-          { 0, 0, 10, 10 }, { { 0, 0, 2, 2 }, { 0, 0, 2, 2 }, { 3, 3, 1, 1 }, { 3, 3, 1, 1 } } },
+          { 0, 0, 10, 10 }, { { 0, 0, 2, 2 }, { 3, 3, 1, 1 }, { 3, 3, 1, 1 } } },
 
         { "the first image wholly beyond",
           GifBuilder (10, 10, colours).image (dot (0, 10)).image (dot (3, 3)).finish(),
@@ -622,6 +622,13 @@ namespace
 
 namespace
 {
+    std::vector<NamedGif> paintedAnimations()
+    {
+        auto animations = disposingAnimations();
+        animations.push_back (imagesPastTheEdges());
+        return animations;
+    }
+
     // The host scales the editor offers: whole ones, where frames land on whole device pixels, and
     // fractional ones, where the renderer resamples them.
     constexpr float displayScales[] { 1.0f, 1.25f, 1.5f, 2.0f };
@@ -643,7 +650,7 @@ TEST (JIF, PaintOverBlackShowsWhatAFillAndAPaintShowedPixelForPixel)
         const Bytes notAGif { 'n', 'o', 'p', 'e' };
         expectSamePaints (notAGif.data(), notAGif.size(), scale, { 0.0f, 0.0f, 120.0f, 90.0f });
 
-        for (const auto& disposing : disposingAnimations())
+        for (const auto& disposing : paintedAnimations())
             expectSamePaints (disposing.gif.data(), disposing.gif.size(), scale, { 0.0f, 0.0f, 17.0f, 13.0f });
 
        #if TREVASK_HAS_ANIMATION
@@ -662,7 +669,7 @@ TEST (JIF, RepaintingOnlyWhatATickChangesShowsWhatRepaintingEverythingShowed)
         expectRepaintsOfTheChangedAreaAloneToShowTheSame (gif.data(), gif.size(), scale, { 0.0f, 0.0f, 8.0f, 8.0f });
         expectRepaintsOfTheChangedAreaAloneToShowTheSame (gif.data(), gif.size(), scale, { 0.0f, 0.0f, 11.0f, 13.0f });
 
-        for (const auto& disposing : disposingAnimations())
+        for (const auto& disposing : paintedAnimations())
             expectRepaintsOfTheChangedAreaAloneToShowTheSame (disposing.gif.data(), disposing.gif.size(), scale, { 0.0f, 0.0f, 12.0f, 10.0f });
 
        #if TREVASK_HAS_ANIMATION
