@@ -17,10 +17,6 @@ namespace
     constexpr int smallestMinimumCodeSize = 2;
     constexpr int largestMinimumCodeSize = 8;
 
-    // A ten-byte descriptor can announce a 65535 x 65535 image. Past 4096 x 4096 pixels (64 MiB
-    // as ARGB) an image is treated as unusable rather than allocating gigabytes for it.
-    constexpr juce::int64 largestImageArea = 4096 * 4096;
-
     struct RowPass
     {
         int firstRow, rowStep;
@@ -76,6 +72,7 @@ bool GIFDecoder::readHeader()
     if (width == 0 || height == 0)
         return false;
 
+    logicalScreen = { width, height };
     const auto packedFields = screen[4];
     const auto backgroundIndex = screen[5];
     colourCount = 2 << (packedFields & 7);

@@ -34,6 +34,14 @@ public:
     juce::Rectangle<float> imageBounds;
     juce::PixelARGB backgroundColour { 0xff, 0, 0, 0 };
 
+    /** The header's screen size, at the origin; images may lie partly or wholly beyond it. */
+    juce::Rectangle<int> logicalScreen;
+
+    // A ten-byte descriptor can announce a 65535 x 65535 image. Past 4096 x 4096 pixels (64 MiB
+    // as ARGB) an image is treated as unusable rather than allocating gigabytes for it.
+    static constexpr int largestImageSide = 4096;
+    static constexpr juce::int64 largestImageArea = (juce::int64) largestImageSide * largestImageSide;
+
     /** How the last image read leaves the screen for the next: the disposal method of its graphic
         control extension (1 keeps it, 2 restores its area to the background, 3 to what was there
         before it), or 0 when it had no extension.

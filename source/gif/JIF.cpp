@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "FrameDifference.h"
+#include "GIFCompositor.h"
 #include "GIFDecoder.h"
 
 #include <algorithm>
@@ -27,8 +28,8 @@ void JIF::load (const void* gifData, size_t numBytes)
 {
     // The counters follow the list, so loading again never leaves them pointing past it.
     frames.clear();
-    pendingRestoration = {};
     largestFrameSize = {};
+    backdrop = juce::Colours::black;
     framesOverBlack.reset (0);
     changesFromPreviousFrame.clear();
     areaToRepaint.clear();
@@ -42,6 +43,7 @@ void JIF::load (const void* gifData, size_t numBytes)
         return;
 
     backgroundColour = juce::Colour (decoder->backgroundColour);
+    GIFCompositor compositor (decoder->logicalScreen);
 
     // The decoder doesn't say whether a call found a new image, so a call that found none appends
     // the last entry again; a GIF whose trailer follows its last image ends with a duplicate.
@@ -56,15 +58,14 @@ void JIF::load (const void* gifData, size_t numBytes)
 
         if (decoder->image == lastImage)
         {
-            frames.push_back (frames.back());
+            repeatLastEntry();
             continue;
         }
 
         lastImage = decoder->image;
-        addImage (decoder->image, decoder->imageBounds.toNearestInt(), decoder->disposalMethod);
+        addImage (compositor, decoder->image, decoder->imageBounds.toNearestInt(), decoder->disposalMethod);
     }
 
-    pendingRestoration = {};   // only needed while loading
     scaleBoundsToLargestFrame();
 
     loopStartFrame = 0;
@@ -74,71 +75,27 @@ void JIF::load (const void* gifData, size_t numBytes)
     lastPaintedFrame = -1;
 }
 
-void JIF::addImage (const juce::Image& image, juce::Rectangle<int> placement, int disposalMethod)
+void JIF::addImage (GIFCompositor& compositor, const juce::Image& image, juce::Rectangle<int> placement, int disposalMethod)
 {
-    // The size of the GIF's own images, not of entries that carry a restored area as well.
-    largestFrameSize = { std::max (largestFrameSize.getWidth(), image.getWidth()),
-                         std::max (largestFrameSize.getHeight(), image.getHeight()) };
+    const auto layer = compositor.add (image, placement, disposalMethod);
 
-    // Worked out before this image joins the list: what was there before it.
-    auto restoration = restorationAfter (placement, disposalMethod);
+    // An image wholly beyond the screen that restores nothing makes no entry, as an empty one: a
+    // repeated entry mid-loop would have the window skip its paint and layer two entries at the next.
+    if (! layer.has_value())
+        return;
 
-    const Frame frame { image, placement.toFloat(), placement };
-    frames.push_back (overRestoration (frame, pendingRestoration));
-    pendingRestoration = std::move (restoration);
+    // The size of the GIF's own images on the screen, not of entries that carry a restored area as well.
+    largestFrameSize = { std::max (largestFrameSize.getWidth(), layer->imageArea.getWidth()),
+                         std::max (largestFrameSize.getHeight(), layer->imageArea.getHeight()) };
+
+    frames.push_back ({ layer->image, layer->placement.toFloat(), layer->placement, layer->restoredArea });
 }
 
-// Restoring to the background leaves the area transparent, as ImageMagick's coalescing does (the
-// screen's background colour is not used), and the window shows black through it. The area is
-// drawn in opaque black, so that the entry hides what the disposed image left there.
-JIF::Restoration JIF::restorationAfter (juce::Rectangle<int> area, int disposalMethod) const
+// Before the first entry there is no picture to hold.
+void JIF::repeatLastEntry()
 {
-    constexpr int restoreToBackground = 2, restoreToPrevious = 3;
-
-    if (disposalMethod == restoreToBackground)
-        return { area, juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), true) };
-
-    if (disposalMethod == restoreToPrevious)
-        return { area, pictureUnder (area) };
-
-    return {};
-}
-
-// The entries so far layered over black, with the area the last of them leaves restored.
-juce::Image JIF::pictureUnder (juce::Rectangle<int> area) const
-{
-    juce::Image picture (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
-
-    {
-        juce::Graphics g (picture);
-        g.setOrigin (-area.getPosition());
-
-        for (const auto& frame : frames)
-            g.drawImageAt (frame.image, frame.placement.getX(), frame.placement.getY());
-
-        if (pendingRestoration.picture.isValid())
-            g.drawImageAt (pendingRestoration.picture, pendingRestoration.area.getX(), pendingRestoration.area.getY());
-    }
-
-    return picture;
-}
-
-JIF::Frame JIF::overRestoration (const Frame& frame, const Restoration& restored)
-{
-    if (! restored.picture.isValid())
-        return frame;
-
-    const auto area = restored.area.getUnion (frame.placement);
-    juce::Image composed (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
-
-    {
-        juce::Graphics g (composed);
-        g.setOrigin (-area.getPosition());
-        g.drawImageAt (restored.picture, restored.area.getX(), restored.area.getY());
-        g.drawImageAt (frame.image, frame.placement.getX(), frame.placement.getY());
-    }
-
-    return { composed, area.toFloat(), area };
+    if (! frames.empty())
+        frames.push_back (frames.back());
 }
 
 void JIF::scaleBoundsToLargestFrame()
@@ -171,7 +128,8 @@ void JIF::paint (juce::Graphics& g, const juce::Rectangle<float>& area)
     if (lastPaintedFrame > currentFrame)
     {
         // Wrapped around: the picture starts again from the background.
-        g.fillAll (backgroundColour);
+        backdrop = backgroundColour;
+        g.fillAll (backdrop);
         drawFrames (g, area, 0, currentFrame);
     }
     else
@@ -204,7 +162,7 @@ bool JIF::isAtOwnSize (const Frame& frame, const juce::Rectangle<float>& destina
 
 void JIF::drawFrame (juce::Graphics& g, const Frame& frame, const juce::Rectangle<float>& area)
 {
-    const auto destination = placeFrame (frame, area);
+    auto destination = placeFrame (frame, area);
 
     if (! frame.image.isValid())
         return;
@@ -212,15 +170,37 @@ void JIF::drawFrame (juce::Graphics& g, const Frame& frame, const juce::Rectangl
     // On a screen with two device pixels to each pixel, a frame drawn at its own size would be
     // resampled through the general transform on every paint; doubling it in one pass and copying
     // that across gives the same picture at a fraction of the cost.
-    if (isAtOwnSize (frame, destination) && g.getInternalContext().getPhysicalPixelScaleFactor() == 2.0f)
+    const auto doubledInOnePass = isAtOwnSize (frame, destination) && g.getInternalContext().getPhysicalPixelScaleFactor() == 2.0f;
+
+    if (doubledInOnePass)
+        destination.setPosition (destination.getPosition().roundToInt().toFloat());
+
+    fillRestoredArea (g, frame, destination);
+
+    if (doubledInOnePass)
     {
-        const auto position = destination.getPosition().roundToInt().toFloat();
         g.drawImageTransformed (upscaler.upscale (frame.image),
-                                juce::AffineTransform::scale (0.5f).translated (position));
+                                juce::AffineTransform::scale (0.5f).translated (destination.getPosition()));
         return;
     }
 
     g.drawImage (frame.image, destination, juce::RectanglePlacement::stretchToFit, false);
+}
+
+// The restored part of an entry is transparent where the screen showed nothing, and must hide what
+// the disposed image left there: it shows the backdrop of the round, under the entry's own pixels.
+void JIF::fillRestoredArea (juce::Graphics& g, const Frame& frame, const juce::Rectangle<float>& destination) const
+{
+    if (frame.restoredArea.isEmpty())
+        return;
+
+    const auto toDestination = juce::AffineTransform::scale (destination.getWidth() / (float) frame.placement.getWidth(),
+                                                             destination.getHeight() / (float) frame.placement.getHeight())
+                                   .translated (destination.getPosition());
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.setColour (backdrop);
+    g.fillRect ((frame.restoredArea - frame.placement.getPosition()).toFloat().transformedBy (toDestination));
 }
 
 //==============================================================================
@@ -239,14 +219,17 @@ void JIF::paintOverBlack (juce::Graphics& g, const juce::Rectangle<float>& area)
         return;
     }
 
+    if (wrapped)
+        backdrop = backgroundColour;
+
     const auto first = wrapped ? loopStartFrame : lastPaintedFrame + 1;
-    const auto backdrop = wrapped ? backgroundColour : juce::Colour (juce::Colours::black);
+    const auto fill = wrapped ? backgroundColour : juce::Colour (juce::Colours::black);
 
     if (first <= currentFrame)
     {
-        if (! drawCopiedOverBackdrop (g, first, area, backdrop))
+        if (! drawCopiedOverFill (g, first, area, fill))
         {
-            g.fillAll (backdrop);
+            g.fillAll (fill);
             drawFrame (g, frames[(size_t) first], area);
         }
 
@@ -262,18 +245,19 @@ void JIF::paintOverBlack (juce::Graphics& g, const juce::Rectangle<float>& area)
     }
     else
     {
-        g.fillAll (backdrop);   // nothing new is due
+        g.fillAll (fill);   // nothing new is due
         staleArea = staleArea.getUnion (clip.getIntersection (placeFrame (frames[(size_t) currentFrame], area)));
     }
 
     lastPaintedFrame = currentFrame;
 }
 
-// The frame's copy over black stands for the frame over the backdrop when the backdrop is black or
-// the frame hides it everywhere. It goes down unblended only where it lands on whole device pixels:
-// at its own size on a 1x screen, or doubled on a 2x one. The backdrop fills what it leaves; a ring
-// of one pixel inside its edge is filled as well, so that rounding can never leave a gap.
-bool JIF::drawCopiedOverBackdrop (juce::Graphics& g, int index, const juce::Rectangle<float>& area, juce::Colour backdrop)
+// The frame's copy over black stands for the frame over the fill when the fill is black or the frame
+// hides it everywhere, and when any area it restores shows black too. It goes down unblended only
+// where it lands on whole device pixels: at its own size on a 1x screen, or doubled on a 2x one. The
+// fill covers what it leaves; a ring of one pixel inside its edge is filled as well, so that rounding
+// can never leave a gap.
+bool JIF::drawCopiedOverFill (juce::Graphics& g, int index, const juce::Rectangle<float>& area, juce::Colour fill)
 {
     const auto& frame = frames[(size_t) index];
     const auto destination = placeFrame (frame, area);
@@ -287,13 +271,18 @@ bool JIF::drawCopiedOverBackdrop (juce::Graphics& g, int index, const juce::Rect
     if (! frame.image.isValid() || ! isAtOwnSize (frame, destination) || (pixelScale != 1.0f && pixelScale != 2.0f))
         return false;
 
-    if (backdrop != juce::Colour (juce::Colours::black) && ! framesOverBlack.coversEverything ((size_t) index, frame.image))
+    const juce::Colour black (juce::Colours::black);
+
+    if (fill != black && ! framesOverBlack.coversEverything ((size_t) index, frame.image))
+        return false;
+
+    if (backdrop != black && ! frame.restoredArea.isEmpty())
         return false;
 
     {
         const juce::Graphics::ScopedSaveState saved (g);
         g.excludeClipRegion (destination.reduced (1.0f).getSmallestIntegerContainer());
-        g.fillAll (backdrop);
+        g.fillAll (fill);
     }
 
     // Part by part: drawn whole, the frame would have the renderer cut the clip's bands out of it row
@@ -338,9 +327,14 @@ juce::RectangleList<float> JIF::getAreaToRepaint (const juce::Rectangle<float>& 
     else if (last == first + 1 || (first == numFrames - 1 && last == loopStartFrame && showsFirstFrameAloneAfterWrap()))
     {
         // Resampling mixes each pixel with its neighbours: the bands have a margin of two of the
-        // animation's pixels.
+        // animation's pixels. The areas the two entries restore show the backdrop of their round,
+        // which the change measured over black doesn't see.
         for (const auto& band : findChangeFromPreviousFrame (last))
             areaToRepaint.add (toArea (band, area).getIntersection (whole));
+
+        for (const auto index : { first, last })
+            if (const auto restored = frames[(size_t) index].restoredArea; ! restored.isEmpty())
+                areaToRepaint.add (toArea (restored.expanded (resamplingMargin), area).getIntersection (whole));
 
         areaToRepaint.add (staleArea);
     }

@@ -11,13 +11,18 @@
 namespace jif
 {
 
+class GIFCompositor;
+
 /** Plays an animated GIF decoded up front into separate frames.
 
     Each paint() adds only the frames that became due since the previous one, on top of what
-    the context already shows. Where the GIF disposes of an image (restoring its area to the
-    background, or to what was there before it), the entry after it carries that area restored,
-    so the entries layered in order build the GIF's own pictures. With no frames it shows a
-    placeholder.
+    the context already shows. Every image is cut to the logical screen. Where the GIF disposes of
+    an image (restoring its area to the background, or to what was there before it), the entry
+    after it carries that area restored, so the entries layered in order build the GIF's own
+    pictures. Wherever the GIF leaves the screen uncovered, a restored area included, the backdrop
+    shows: black on the first round (the window's black, which the first frame is drawn over) and
+    the background colour once the animation has wrapped (which the wrap repaints). With no frames
+    it shows a placeholder.
 */
 class JIF
 {
@@ -27,6 +32,7 @@ public:
         juce::Image image;
         juce::Rectangle<float> bounds; // on the logical screen, as fractions of the largest frame
         juce::Rectangle<int> placement; // on the logical screen, in its pixels
+        juce::Rectangle<int> restoredArea; // within placement: where the disposal before restored the screen
     };
 
     /** Loads the embedded animation where the build carries one. */
@@ -38,7 +44,7 @@ public:
     void advanceFrame();
 
     /** Back to the first frame, which the next paint draws whole: a still picture. */
-    void rewind() noexcept                                      { currentFrame = 0; lastPaintedFrame = -1; }
+    void rewind() noexcept                                      { currentFrame = 0; lastPaintedFrame = -1; backdrop = juce::Colours::black; }
     void paint (juce::Graphics& g, const juce::Rectangle<float>& area);
 
     /** What filling the context with black and then calling paint() shows, drawn more cheaply: the
@@ -50,7 +56,8 @@ public:
         that the next paintOverBlack() changes: where the frames last painted and the frames now due
         lie, or, when one frame follows the last painted one (the first after the last, too, where it
         covers the whole picture), only bands around where the two pictures differ over black
-        (nothing for a repeated picture), widened by two pixels of the animation for resampling; and
+        (nothing for a repeated picture) and the areas the two restore, widened by two pixels of the
+        animation for resampling; and
         wherever paints since have left something else than the last frame. Meant for an area of the
         same size from call to call, as a window's. */
     juce::RectangleList<float> getAreaToRepaint (const juce::Rectangle<float>& area);
@@ -62,11 +69,13 @@ public:
     int getNumFrames() const noexcept                          { return numFrames; }
 
 private:
-    void addImage (const juce::Image& image, juce::Rectangle<int> placement, int disposalMethod);
+    void addImage (GIFCompositor& compositor, const juce::Image& image, juce::Rectangle<int> placement, int disposalMethod);
+    void repeatLastEntry();
     void scaleBoundsToLargestFrame();
     void drawFrames (juce::Graphics& g, const juce::Rectangle<float>& area, int first, int last);
     void drawFrame (juce::Graphics& g, const Frame& frame, const juce::Rectangle<float>& area);
-    bool drawCopiedOverBackdrop (juce::Graphics& g, int index, const juce::Rectangle<float>& area, juce::Colour backdrop);
+    void fillRestoredArea (juce::Graphics& g, const Frame& frame, const juce::Rectangle<float>& destination) const;
+    bool drawCopiedOverFill (juce::Graphics& g, int index, const juce::Rectangle<float>& area, juce::Colour fill);
     static juce::Rectangle<float> placeFrame (const Frame& frame, const juce::Rectangle<float>& area);
     juce::Rectangle<float> toArea (juce::Rectangle<int> screenPixels, const juce::Rectangle<float>& area) const;
     const juce::RectangleList<int>& findChangeFromPreviousFrame (int index);
@@ -83,20 +92,7 @@ private:
     // costs on its own (clip, copy and clear set-up) outweighs the pixels saved.
     static constexpr int changeBandHeight = 16, resamplingMargin = 2;
 
-    // What the image last added leaves in its area for the next one, where it doesn't stay: black
-    // for the background, or the picture from before it. No picture where it stays.
-    struct Restoration
-    {
-        juce::Rectangle<int> area;
-        juce::Image picture;
-    };
-
-    Restoration restorationAfter (juce::Rectangle<int> area, int disposalMethod) const;
-    juce::Image pictureUnder (juce::Rectangle<int> area) const;
-    static Frame overRestoration (const Frame& frame, const Restoration& restored);
-
     std::vector<Frame> frames;
-    Restoration pendingRestoration;
     FrameUpscaler upscaler;
     FramesOverBlack framesOverBlack;
     juce::Rectangle<int> largestFrameSize;
@@ -114,6 +110,9 @@ private:
     // clip in it one by one, and whatever else the clip holds.
     juce::RectangleList<float> areaToRepaint;
     juce::Colour backgroundColour;
+
+    // What shows where the GIF leaves the screen uncovered, in the round being painted.
+    juce::Colour backdrop { juce::Colours::black };
     int currentFrame = 0;
     int lastPaintedFrame = 0;
     int loopStartFrame = 0;

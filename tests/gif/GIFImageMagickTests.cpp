@@ -263,7 +263,7 @@ TEST_F (GIFImageMagick, TransparentIndexBelongsToTheNextImageOnly)
 
 namespace
 {
-    // ImageMagick's picture of the whole screen at each image, as the window shows it: over black.
+    // ImageMagick's picture of the whole screen at each image, its transparency kept.
     std::vector<juce::Image> coalesceWithImageMagick (const juce::File& gif, const juce::File& workDirectory)
     {
         const auto sizes = run ({ "convert", gif.getFullPathName(), "-coalesce", "-format", "%w %h\\n", "info:" });
@@ -291,17 +291,26 @@ namespace
                 return pictures;
             }
 
-            juce::Image picture (juce::Image::RGB, width, height, false);
+            juce::Image picture (juce::Image::ARGB, width, height, true);
             const auto* bytes = static_cast<const juce::uint8*> (rgba.getData());
 
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x, bytes += 4)
-                    picture.setPixelAt (x, y, juce::Colours::black.overlaidWith (juce::Colour (bytes[0], bytes[1], bytes[2], bytes[3])));
+                    picture.setPixelAt (x, y, juce::Colour (bytes[0], bytes[1], bytes[2], bytes[3]));
 
             pictures.push_back (picture);
         }
 
         return pictures;
+    }
+
+    // As the window shows a picture: over a backdrop, where its transparency lets that through.
+    juce::Image overBackdrop (const juce::Image& picture, juce::Colour backdrop)
+    {
+        juce::Image shown (juce::Image::RGB, picture.getWidth(), picture.getHeight(), false);
+        shown.clear (shown.getBounds(), backdrop);
+        juce::Graphics (shown).drawImageAt (picture, 0, 0);
+        return shown;
     }
 
     void paintOver (juce::Image& screen, jif::JIF& player)
@@ -313,10 +322,12 @@ namespace
 }
 
 // The player, painting one image a tick onto a black screen that keeps what it showed, builds the
-// picture ImageMagick's coalescing does, where ImageMagick's transparency shows as the black beneath:
-// an image disposed of to the background leaves its area transparent (not the screen's background
-// colour), one restored to the previous picture leaves what was there before it. Several images due
-// at once end on the same picture.
+// picture ImageMagick's coalescing does, where ImageMagick's transparency shows as what lies beneath:
+// black on the first round and, once the player has wrapped and repainted the background colour, that
+// colour. An image disposed of to the background leaves its area as transparent as the screen was
+// before the first image (not in the screen's background colour), one restored to the previous picture
+// leaves what was there before it. Several images due at once end on the same picture, on the first
+// round and across the wrap.
 TEST_F (GIFImageMagick, PlayerDisposesOfImagesAsImageMagickCoalescesThem)
 {
     for (const auto& animation : disposingAnimations())
@@ -330,23 +341,41 @@ TEST_F (GIFImageMagick, PlayerDisposesOfImagesAsImageMagickCoalescesThem)
         jif::JIF player, allAtOnce;
         player.load (animation.gif.data(), animation.gif.size());
         allAtOnce.load (animation.gif.data(), animation.gif.size());
-        ASSERT_EQ ((size_t) player.getNumFrames(), coalesced.size() + 1); // and the repeated last
+        const auto numImages = (int) coalesced.size();
+        ASSERT_EQ (player.getNumFrames(), numImages + 1); // and the repeated last
 
+        const auto black = juce::Colour (juce::Colours::black), background = player.getBackgroundColour();
         juce::Image screen (juce::Image::RGB, coalesced[0].getWidth(), coalesced[0].getHeight(), true);
 
-        for (size_t i = 0; i < coalesced.size(); ++i)
+        for (const auto backdrop : { black, background })
         {
-            paintOver (screen, player);
-            EXPECT_EQ (firstDifference (coalesced[i], screen), std::string()) << "image " << i;
+            SCOPED_TRACE (backdrop == black ? "first round" : "second round");
+
+            for (size_t i = 0; i < coalesced.size(); ++i)
+            {
+                paintOver (screen, player);
+                EXPECT_EQ (firstDifference (overBackdrop (coalesced[i], backdrop), screen), std::string()) << "image " << i;
+                player.advanceFrame();
+            }
+
+            paintOver (screen, player);   // the repeated last
             player.advanceFrame();
         }
 
-        for (size_t i = 1; i < coalesced.size(); ++i)
+        // Onto the last image, then across the wrap to the one before it.
+        juce::Image once (juce::Image::RGB, screen.getWidth(), screen.getHeight(), true);
+
+        for (int i = 1; i < numImages; ++i)
             allAtOnce.advanceFrame();
 
-        juce::Image once (juce::Image::RGB, screen.getWidth(), screen.getHeight(), true);
         paintOver (once, allAtOnce);
-        EXPECT_EQ (firstDifference (coalesced.back(), once), std::string());
+        EXPECT_EQ (firstDifference (overBackdrop (coalesced.back(), black), once), std::string()) << "first round";
+
+        for (int i = 0; i < numImages; ++i)
+            allAtOnce.advanceFrame();
+
+        paintOver (once, allAtOnce);
+        EXPECT_EQ (firstDifference (overBackdrop (coalesced[coalesced.size() - 2], background), once), std::string()) << "across the wrap";
     }
 }
 

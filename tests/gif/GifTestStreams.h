@@ -355,6 +355,31 @@ struct NamedGif
     Bytes gif;
 };
 
+constexpr int disposingTransparentIndex = 7;
+
+inline std::vector<Rgb> disposingColours()
+{
+    return { { 10, 20, 30 }, { 230, 40, 40 }, { 40, 200, 60 }, { 50, 70, 240 },
+             { 240, 220, 30 }, { 160, 40, 200 }, { 30, 210, 210 }, { 200, 100, 50 } };
+}
+
+/** Colours 0 to 6 in a pattern of its own per seed; with gaps, every fifth pixel is entry 7. */
+inline TestImage disposingPatch (int left, int top, int width, int height, int seed, bool withGaps)
+{
+    TestImage picture;
+    picture.left = left;
+    picture.top = top;
+    picture.width = width;
+    picture.height = height;
+    picture.lzw.minimumCodeSize = 3;
+
+    for (int i = 0; i < width * height; ++i)
+        picture.indices.push_back (withGaps && (i + seed) % 5 == 0 ? disposingTransparentIndex
+                                                                   : (3 * (i % width) + 5 * (i / width) + seed) % 7);
+
+    return picture;
+}
+
 /** Animations on a 12 x 10 screen whose images are disposed of in each of the ways GIF89a defines:
     left in place (1, and 0 where an image has no graphic control extension), cleared to the
     background (2) and restored to what was there before (3). Images overlap what earlier ones left,
@@ -362,26 +387,11 @@ struct NamedGif
     of its own, so that restoring to it rather than to transparency would show. */
 inline std::vector<NamedGif> disposingAnimations()
 {
-    constexpr int transparentIndex = 7;
-    const std::vector<Rgb> colours { { 10, 20, 30 }, { 230, 40, 40 }, { 40, 200, 60 }, { 50, 70, 240 },
-                                     { 240, 220, 30 }, { 160, 40, 200 }, { 30, 210, 210 }, { 200, 100, 50 } };
+    constexpr int transparentIndex = disposingTransparentIndex;
+    const auto colours = disposingColours();
     constexpr int backgroundIndex = 3;
 
-    // Colours 0 to 6 in a pattern of its own per seed; with gaps, every fifth pixel is entry 7.
-    const auto patch = [] (int left, int top, int width, int height, int seed, bool withGaps)
-    {
-        TestImage picture;
-        picture.left = left;
-        picture.top = top;
-        picture.width = width;
-        picture.height = height;
-        picture.lzw.minimumCodeSize = 3;
-
-        for (int i = 0; i < width * height; ++i)
-            picture.indices.push_back (withGaps && (i + seed) % 5 == 0 ? transparentIndex : (3 * (i % width) + 5 * (i / width) + seed) % 7);
-
-        return picture;
-    };
+    const auto patch = disposingPatch;
 
     const auto screen = [&] { return GifBuilder (12, 10, colours, backgroundIndex); };
 
@@ -423,8 +433,28 @@ inline std::vector<NamedGif> disposingAnimations()
                   .graphicControl (transparentIndex, 3).image (mostlyClear)
                   .graphicControl (transparentIndex, 2).image (patch (7, 0, 4, 4, 5, true))
                   .graphicControl (transparentIndex, 1).image (patch (2, 2, 3, 3, 6, true))
-                  .finish() },
-    };
+                  .finish() },    };
+}
+
+/** Disposing images reaching past the right and bottom edges of a 12 x 10 screen, which show only
+    their part on the screen and restore only that part; one wholly beyond shows nothing and restores
+    nothing, whether or not the image before it is disposed of. ImageMagick refuses to read such
+    images, so only the player's own paints are compared. */
+inline NamedGif imagesPastTheEdges()
+{
+    constexpr int transparentIndex = disposingTransparentIndex;
+    const auto patch = disposingPatch;
+    const auto screen = [] { return GifBuilder (12, 10, disposingColours(), 3); };
+
+    return { "images-past-the-edges",
+      screen().graphicControl (transparentIndex, 1).image (patch (0, 0, 12, 10, 0, true))
+              .graphicControl (transparentIndex, 2).image (patch (9, 7, 5, 4, 1, true))
+              .graphicControl (transparentIndex, 3).image (patch (8, 2, 6, 3, 2, true))
+              .graphicControl (transparentIndex, 2).image (patch (20, 3, 2, 2, 3, false))
+              .graphicControl (transparentIndex, 1).image (patch (2, 8, 3, 5, 4, true))
+              .graphicControl (-1, 3).image (patch (12, 10, 2, 2, 5, false))
+              .graphicControl (-1, 1).image (patch (3, 0, 2, 2, 6, false))
+              .finish() };
 }
 
 } // namespace giftest

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace giftest;
 
 namespace
@@ -237,6 +239,160 @@ TEST_F (LayeredJIF, ScalesToTheAreaSizeButPlacesFromTheOrigin)
     EXPECT_EQ (larger.at (12, 12), unpainted);
 }
 
+// Every entry lies on the logical screen, which is cut to 4096 x 4096 where the header asks for
+// more: an image partly beyond an edge shows only its part on the screen, one wholly beyond shows
+// nothing of itself (it makes an entry only for what the image before it restores), and an entry
+// that carries a restored area along with the next image never grows past the screen, however far
+// apart the two lie. Before, a 1 x 1 image near offset 65535 after one at the origin asked for a 16 GiB picture.
+TEST (JIF, EntriesStayOnTheLogicalScreen)
+{
+    const auto dot = [] (int left, int top) { return solid (left, top, 1, 1); };
+
+    // Red, green, blue and yellow quarters, reaching two columns and one row past a 10 x 10 screen.
+    auto quarters = solid (8, 7, 4, 1);
+
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            quarters.indices[(size_t) (y * 4 + x)] = 1 + (x >= 2 ? 1 : 0) + (y >= 2 ? 2 : 0);
+
+    const struct
+    {
+        const char* name;
+        Bytes gif;
+        juce::Rectangle<int> screen;
+        std::vector<juce::Rectangle<int>> placements;
+    } cases[] {
+        { "far apart, the first restored to the background",
+          GifBuilder (10, 10, colours).graphicControl (-1, 2).image (dot (0, 0))
+                                      .graphicControl (-1, 1).image (dot (2000, 2000))
+                                      .image (dot (9, 9)).finish(),
+          { 0, 0, 10, 10 }, { { 0, 0, 1, 1 }, { 0, 0, 1, 1 }, { 9, 9, 1, 1 }, { 9, 9, 1, 1 } } },
+
+        { "far apart, each restored to the picture before",
+          GifBuilder (10, 10, colours).graphicControl (-1, 3).image (dot (0, 0))
+                                      .graphicControl (-1, 3).image (dot (1500, 1500))
+                                      .graphicControl (-1, 3).image (dot (9, 0))
+                                      .image (dot (0, 9)).finish(),
+          { 0, 0, 10, 10 }, { { 0, 0, 1, 1 }, { 0, 0, 1, 1 }, { 9, 0, 1, 1 }, { 0, 0, 10, 10 }, { 0, 0, 10, 10 } } },
+
+        { "partly beyond the right and bottom edges",
+          GifBuilder (10, 10, colours).image (quarters).finish(),
+          { 0, 0, 10, 10 }, { { 8, 7, 2, 3 }, { 8, 7, 2, 3 } } },
+
+        { "wholly beyond, with nothing to restore",
+          GifBuilder (10, 10, colours).image (solid (0, 0, 2, 1)).image (dot (10, 0)).image (dot (3, 3)).finish(),
+          { 0, 0, 10, 10 }, { { 0, 0, 2, 2 }, { 3, 3, 1, 1 }, { 3, 3, 1, 1 } } },
+
+        { "the first image wholly beyond",
+          GifBuilder (10, 10, colours).image (dot (0, 10)).image (dot (3, 3)).finish(),
+          { 0, 0, 10, 10 }, { { 3, 3, 1, 1 }, { 3, 3, 1, 1 } } },
+
+        { "only an image wholly beyond",
+          GifBuilder (10, 10, colours).image (dot (10, 10)).finish(),
+          { 0, 0, 10, 10 }, {} },
+
+        { "a screen larger than the largest image",
+          GifBuilder (65535, 65535, colours).graphicControl (-1, 2).image (dot (0, 0))
+                                            .graphicControl (-1, 1).image (dot (5000, 0))
+                                            .image (dot (4095, 4095)).finish(),
+          { 0, 0, 4096, 4096 }, { { 0, 0, 1, 1 }, { 0, 0, 1, 1 }, { 4095, 4095, 1, 1 }, { 4095, 4095, 1, 1 } } },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.name);
+        jif::JIF player;
+        player.load (testCase.gif.data(), testCase.gif.size());
+        const auto& frames = player.getFrames();
+        ASSERT_EQ (frames.size(), testCase.placements.size());
+
+        for (size_t i = 0; i < frames.size(); ++i)
+        {
+            SCOPED_TRACE ("entry " + std::to_string (i));
+            EXPECT_EQ (frames[i].placement, testCase.placements[i]);
+            EXPECT_TRUE (testCase.screen.contains (frames[i].placement)) << frames[i].placement.toString();
+            EXPECT_EQ (frames[i].image.getBounds(), frames[i].placement.withZeroOrigin());
+        }
+    }
+
+    // The part of the quarters on the screen: the red and the blue quarter's first row.
+    jif::JIF player;
+    const auto gif = GifBuilder (10, 10, colours).image (quarters).finish();
+    player.load (gif.data(), gif.size());
+    ASSERT_FALSE (player.getFrames().empty());
+    const auto& shown = player.getFrames().front().image;
+
+    for (const auto& [x, y, colour] : { std::tuple { 0, 0, red }, { 1, 1, red }, { 0, 2, blue }, { 1, 2, blue } })
+        EXPECT_EQ (shown.getPixelAt (x, y), colour) << x << ", " << y;
+}
+
+// What shows through the animation is black on the first round (the window's own black, which the
+// first frame is drawn over) and the background colour once it has wrapped. An area restored to the
+// background, or to a picture before it in which nothing covered that area, shows the same backdrop as
+// the rest of the round: one entry a paint, or several due at once across the wrap.
+TEST (JIF, RestoredAreasShowTheBackdropOfTheirRound)
+{
+    for (const auto disposal : { 2, 3 })
+    {
+        SCOPED_TRACE ("disposal " + std::to_string (disposal));
+
+        // Image 0 is transparent but for a red corner; image 1, a green square at (2, 2), is
+        // disposed of; image 2, a yellow dot at (0, 3), comes with that area restored.
+        auto corner = solid (0, 0, 4, transparentIndex);
+        corner.indices[0] = 1;
+        const auto gif = GifBuilder (4, 4, colours, 0).graphicControl (transparentIndex).image (corner)
+                                                      .graphicControl (-1, disposal).image (solid (2, 2, 2, 2))
+                                                      .graphicControl (-1).image (solid (0, 3, 1, 4))
+                                                      .finish();
+
+        jif::JIF stepping, jumping;
+        stepping.load (gif.data(), gif.size());
+        jumping.load (gif.data(), gif.size());
+        ASSERT_EQ (stepping.getNumFrames(), 4);
+
+        Canvas steps (4), jumps (4);
+        steps.image.clear (steps.image.getBounds(), juce::Colours::black);
+        jumps.image.clear (jumps.image.getBounds(), juce::Colours::black);
+        const juce::Rectangle<float> area (0.0f, 0.0f, 4.0f, 4.0f);
+
+        for (int i = 0; i < 3; ++i)
+        {
+            steps.paint (stepping, area);
+            stepping.advanceFrame();
+        }
+
+        EXPECT_EQ (steps.at (0, 0), red);
+        EXPECT_EQ (steps.at (0, 3), yellow);
+        EXPECT_EQ (steps.at (1, 1), juce::Colours::black);
+        EXPECT_EQ (steps.at (3, 3), juce::Colours::black) << "restored on the first round";
+
+        for (int i = 0; i < 4; ++i)   // the repeated last entry, then round to entry 2
+        {
+            steps.paint (stepping, area);
+            stepping.advanceFrame();
+        }
+
+        for (int i = 0; i < 3; ++i)
+            jumping.advanceFrame();
+
+        jumps.paint (jumping, area);
+        jumping.advanceFrame();
+        ASSERT_EQ (jumping.getCurrentFrame(), 0);
+        jumping.advanceFrame();
+        jumping.advanceFrame();
+        jumps.paint (jumping, area);   // the wrap and entries 0 to 2 in one paint
+
+        for (const auto* canvas : { &steps, &jumps })
+        {
+            SCOPED_TRACE (canvas == &steps ? "one entry a paint" : "several at once");
+            EXPECT_EQ (canvas->at (0, 0), red);
+            EXPECT_EQ (canvas->at (0, 3), yellow);
+            EXPECT_EQ (canvas->at (1, 1), background);
+            EXPECT_EQ (canvas->at (3, 3), background) << "restored on the second round";
+        }
+    }
+}
+
 TEST (JIF, EmptyPlayerShowsThePlaceholderInTheArea)
 {
     jif::JIF player;
@@ -399,7 +555,7 @@ namespace
     };
 
     /** A run through the animation as a window sees it: the whole area first, then only the part
-        each step names, one frame or several becoming due between paints, and once round the loop. */
+        each step names, one frame or several becoming due between paints, round the loop and on. */
     void expectSamePaints (const void* gif, size_t size, float scale, juce::Rectangle<float> area)
     {
         PaintsSideBySide paints (gif, size, scale, area);
@@ -412,7 +568,9 @@ namespace
         std::vector<Step> steps { { 0, whole }, { 0, whole }, { 1, whole }, { 1, middle }, { 3, whole }, { 1, middle.withTrimmedTop (3) } };
 
         for (int i = 0; i < numFrames; ++i)
-            steps.push_back ({ 1, i % 2 == 0 ? whole : middle });   // round the loop, onto frame 0 again
+            steps.push_back ({ 1, i % 2 == 0 ? whole : middle });   // round the loop, into the second round
+
+        steps.insert (steps.end(), { { 3, whole }, { 1, middle } });   // several at once on a later round
 
         for (size_t i = 0; i < steps.size(); ++i)
         {
@@ -464,6 +622,13 @@ namespace
 
 namespace
 {
+    std::vector<NamedGif> paintedAnimations()
+    {
+        auto animations = disposingAnimations();
+        animations.push_back (imagesPastTheEdges());
+        return animations;
+    }
+
     // The host scales the editor offers: whole ones, where frames land on whole device pixels, and
     // fractional ones, where the renderer resamples them.
     constexpr float displayScales[] { 1.0f, 1.25f, 1.5f, 2.0f };
@@ -485,7 +650,7 @@ TEST (JIF, PaintOverBlackShowsWhatAFillAndAPaintShowedPixelForPixel)
         const Bytes notAGif { 'n', 'o', 'p', 'e' };
         expectSamePaints (notAGif.data(), notAGif.size(), scale, { 0.0f, 0.0f, 120.0f, 90.0f });
 
-        for (const auto& disposing : disposingAnimations())
+        for (const auto& disposing : paintedAnimations())
             expectSamePaints (disposing.gif.data(), disposing.gif.size(), scale, { 0.0f, 0.0f, 17.0f, 13.0f });
 
        #if TREVASK_HAS_ANIMATION
@@ -504,7 +669,7 @@ TEST (JIF, RepaintingOnlyWhatATickChangesShowsWhatRepaintingEverythingShowed)
         expectRepaintsOfTheChangedAreaAloneToShowTheSame (gif.data(), gif.size(), scale, { 0.0f, 0.0f, 8.0f, 8.0f });
         expectRepaintsOfTheChangedAreaAloneToShowTheSame (gif.data(), gif.size(), scale, { 0.0f, 0.0f, 11.0f, 13.0f });
 
-        for (const auto& disposing : disposingAnimations())
+        for (const auto& disposing : paintedAnimations())
             expectRepaintsOfTheChangedAreaAloneToShowTheSame (disposing.gif.data(), disposing.gif.size(), scale, { 0.0f, 0.0f, 12.0f, 10.0f });
 
        #if TREVASK_HAS_ANIMATION
