@@ -112,6 +112,29 @@ fill_in() {
         | if [ -e "${CLAP_PLUGIN}" ]; then cat; else sed '/CLAP\//d'; fi
 }
 
+# The MIT notices of the CLAP wrapper and its headers, which the CLAP build links: the licences ask
+# for them in every copy. Prints the copyright file's section, or copies the files into the folder given.
+CLAP_LICENCES=(
+    "clap-juce-extensions third_party/clap-juce-extensions/LICENSE.md"
+    "clap third_party/clap-juce-extensions/clap-libs/clap/LICENSE"
+    "clap-helpers third_party/clap-juce-extensions/clap-libs/clap-helpers/LICENSE"
+)
+clap_notices() {
+    [ -e "${CLAP_PLUGIN}" ] || return 0
+    local entry name file
+    [ "$#" -eq 0 ] && printf '\nCompiled into the CLAP plug-in, each under the MIT licence:\n'
+    for entry in "${CLAP_LICENCES[@]}"; do
+        name="${entry%% *}" file="${ROOT_DIR}/${entry#* }"
+        if [ "$#" -eq 0 ]; then
+            printf '\nfree-audio/%s\n' "${name}"
+            sed 's/^/  /; s/[[:space:]]*$//' "${file}"
+        else
+            mkdir -p "$1"
+            cp "${file}" "$1/${name}-LICENSE.txt"
+        fi
+    done
+}
+
 # CHANGELOG.md in Debian's changelog format, newest entry first: each paragraph or list item of an
 # entry becomes one item.
 debian_changelog() {
@@ -200,7 +223,7 @@ make_deb() {
     cp "${ICON_DIR}/${PACKAGE}.png" "${stage}/usr/share/icons/hicolor/64x64/apps/"
     cp "${ICON_DIR}/${PACKAGE}@2x.png" "${stage}/usr/share/icons/hicolor/128x128/apps/${PACKAGE}.png"
     fill_in "${PACKAGING_DIR}/debian/${PACKAGE}.1" | gzip -9n > "${stage}/usr/share/man/man1/${PACKAGE}.1.gz"
-    fill_in "${PACKAGING_DIR}/debian/copyright" > "${stage}/${doc}/copyright"
+    { fill_in "${PACKAGING_DIR}/debian/copyright"; clap_notices; } > "${stage}/${doc}/copyright"
     debian_changelog | gzip -9n > "${stage}/${doc}/changelog.gz"
 
     work_out_dependencies "${stage}"
@@ -241,6 +264,7 @@ make_linux_archive() {
     stage_linux_formats "${stage}/VST3" "${stage}/LV2" "${stage}/CLAP" "${stage}/Standalone/${PACKAGE}" "${stage}/VST3 Presets"
     fill_in "${PACKAGING_DIR}/archives/linux-README.txt" > "${stage}/README.txt"
     cp LICENSE "${stage}/LICENSE.txt"
+    clap_notices "${stage}/Third-party licences"
     cp CHANGELOG.md "${stage}/"
     normalise_tree "${stage}" "${stage}/Standalone/${PACKAGE}"
     pack_tar "${WORK_DIR}/linux" "${name}" "${OUT_DIR}/${name}.tar.gz"
