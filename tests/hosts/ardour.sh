@@ -4,12 +4,12 @@
 # For the VST3 and the LV2 bundle alike: one session, built by one process (tests/hosts/ardour/
 # session.lua build), each export from it made by a process of its own (session.lua export), and
 # a last process that reopens it (reopen.lua). Checks, one test case each per format:
-#   InsertedByName              "Trevask Ping Pong" of that format, inserted by name, shows its nine parameters
+#   InsertedByName              "Trevask Ping Pong" of that format, inserted by name, shows its eleven parameters
 #   ExportMatchesRenderer       an exported noise burst equals the command-line renderer's, to 1e-5
 #   SyncFollowsSessionTempo     with sync on, the echo of a click is a quarter note at 100 and 140 BPM
 #   BypassPassesInputUnchanged  Ardour's bypass passes the input unchanged (VST3: through the plug-in's own "Bypass")
 #   AutomationMovesTheSound     a Mix automation lane changes the sound at its point, not before
-#   SettingsSurviveSaveAndReopen nine non-default values read back from a new process
+#   SettingsSurviveSaveAndReopen every parameter at a non-default value, read back from a new process
 #   PresetMenuKeepsSyncAndBypass the preset menu lists the six factory presets, and one loaded from
 #                               it over Sync and Bypass on sets its values and leaves both on
 #                               (tests/hosts/ardour/presets.lua)
@@ -21,7 +21,7 @@ ARDOUR_CASES=(InsertedByName ExportMatchesRenderer SyncFollowsSessionTempo
 # label, lower, upper as Ardour shows each parameter: VST3 controls are normalised, the LV2
 # patch properties carry the plug-in's real ranges.
 ARDOUR_PARAMETERS=("Balance 0 1" "Delay 0 2" "Feedback 0 0.9" "Lfo 0 1" "Frequency 0 5"
-                   "Mix 0 1" "Sync 0 1" "Bypass 0 1" "Presets 1 10")
+                   "Mix 0 1" "Sync 0 1" "Bypass 0 1" "Presets 1 10" "Changes 0 2" "Feel 0 2")
 
 # lfo=1 takes the LFO's phase out of the sound, so the output does not depend on how long Ardour
 # ran the plug-in before exporting: rendered after 0.31 s of silence, the same noise comes out
@@ -30,7 +30,7 @@ ARDOUR_PARAMETERS=("Balance 0 1" "Delay 0 2" "Feedback 0 0.9" "Lfo 0 1" "Frequen
 # session, and the export starts there.
 ARDOUR_MATCH_SETTINGS="balance=0.5,delay=0.25,feedback=0.5,lfo=1,frequency=3,mix=0.7"
 # Every parameter away from its default, the switches included.
-ARDOUR_SAVED_SETTINGS="balance=0.3,delay=1.25,feedback=0.45,lfo=0.35,frequency=3.5,mix=0.65,sync=1,bypass=1,presets=4"
+ARDOUR_SAVED_SETTINGS="balance=0.3,delay=1.25,feedback=0.45,lfo=0.35,frequency=3.5,mix=0.65,sync=1,bypass=1,presets=4,changes=1,feel=2"
 
 # Tempo sync: a crotchet's delay (0.6 s is a quarter note at 100 BPM), one echo, both input sides.
 ARDOUR_SYNC_SETTINGS="sync=1,delay=0.6,feedback=0,balance=0.5"
@@ -102,7 +102,7 @@ ardour_check_inserted() {
         || problems+="Ardour inserted \"${plugin}\" instead of the ${format} \"Trevask Ping Pong\"; "
     local count
     count=$(ardour_fact "${log}" PARAMETER | wc -l)
-    [ "${count}" -eq 9 ] || problems+="${count} parameters instead of 9 ($(ardour_fact "${log}" PARAMETER | awk '{print $1}' | tr '\n' ' ')); "
+    [ "${count}" -eq "${#ARDOUR_PARAMETERS[@]}" ] || problems+="${count} parameters instead of ${#ARDOUR_PARAMETERS[@]} ($(ardour_fact "${log}" PARAMETER | awk '{print $1}' | tr '\n' ' ')); "
     for expected in "${ARDOUR_PARAMETERS[@]}"; do
         read -r label lower upper <<< "${expected}"
         [ "${format}" = VST3 ] && { lower=0; upper=1; }
@@ -434,10 +434,12 @@ check_ardour() {
     done
 }
 
-# A factory preset from the preset menu of the plug-in's window, over Sync and Bypass switched on.
+# A factory preset from the preset menu of the plug-in's window, over Sync and Bypass switched on
+# and Changes and Feel away from their defaults, none of which a preset sets.
 ARDOUR_CASES+=(PresetMenuKeepsSyncAndBypass)
 ARDOUR_PRESET="Slapback"
-ARDOUR_PRESET_VALUES=(balance=0.5 delay=0.15 feedback=0.1 lfo=0.8 frequency=2 mix=0.4 presets=3 sync=1 bypass=1)
+ARDOUR_PRESET_VALUES=(balance=0.5 delay=0.15 feedback=0.1 lfo=0.8 frequency=2 mix=0.4 presets=3 sync=1 bypass=1
+                      changes=2 feel=1)
 ARDOUR_PRESET_WAIT=60   # seconds a load may take before it counts as hung
 ARDOUR_FACTORY_PRESETS="Big & Bouncy|Default|Hanging Left|Saucy Solo|Slapback|Wild & Wobbley"
 
@@ -557,7 +559,7 @@ ardour_check_preset() {
 
     [ "$(ardour_fact "${log}" LOADED | awk '{print $1}')" = 1 ] \
         || problems+="Ardour reports the preset not loaded ('$(ardour_fact "${log}" LOADED)'); "
-    for entry in sync=1 bypass=1; do
+    for entry in sync=1 bypass=1 changes=2 feel=1; do
         got=$(ardour_fact "${log}" BEFORE "${entry%%=*}")
         ardour_near "${got:-x}" "${entry#*=}" 1e-4 || problems+="${entry%%=*} read '${got}' before the preset, not ${entry#*=}; "
     done

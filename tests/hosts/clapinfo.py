@@ -57,6 +57,10 @@ def parameter_problems(extensions, lv2):
         if any(abs(a - b) > 1e-6 for a, b in zip(c[1:], l[1:])):
             problems.append(f"{c[0]}: default, min, max {c[1:]} differ from the LV2 build's {l[1:]}")
     problems += [f"{p['name']} is not automatable" for p in infos if "auto" not in p.get("flags", [])]
+    # The host's own bypass button merges with the plug-in's Bypass, and with nothing else.
+    bypasses = [p["name"] for p in infos if "bypass" in p.get("flags", [])]
+    if bypasses != ["Bypass"]:
+        problems.append(f"the parameters marked as the host's bypass are {bypasses}, not ['Bypass']")
     return problems
 
 

@@ -4,7 +4,7 @@
 
 local lib = {}
 
--- The nine parameters in their real units. A VST3 control in Ardour is normalised (0..1); an LV2
+-- The parameters in their real units. A VST3 control in Ardour is normalised (0..1); an LV2
 -- control is one of the plug-in's patch properties, in these units.
 lib.PARAMETERS = {
     { id = "balance",   label = "Balance",   min = 0, max = 1 },
@@ -16,6 +16,8 @@ lib.PARAMETERS = {
     { id = "sync",      label = "Sync",      min = 0, max = 1 },
     { id = "bypass",    label = "Bypass",    min = 0, max = 1 },
     { id = "presets",   label = "Presets",   min = 1, max = 10 },
+    { id = "changes",   label = "Changes",   min = 0, max = 2 },
+    { id = "feel",      label = "Feel",      min = 0, max = 2 },
 }
 
 -- Written by tests/hosts/ardour/export/trevask-float.preset: 32-bit float WAV at the session

@@ -34,6 +34,8 @@ local proc = lib.insert_by_name(lib.new_stereo_track("Preset"), format)
 local plugin = proc:to_insert():plugin(0)
 
 lib.set(proc, "sync", 1)
+lib.set(proc, "changes", 2)
+lib.set(proc, "feel", 1)
 if format == "VST3" then
     proc:to_insert():enable(false)
 else
