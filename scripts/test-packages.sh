@@ -32,7 +32,10 @@ PRISTINE_ROOT="${PRISTINE_DIR}/root"
 PRISTINE_APT_ARCHIVES="${PRISTINE_DIR}/apt-archives"
 DEBIAN_MIRROR="${TREVASK_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
 # The hosts added for the second round, from Debian 12 like the root.
-PRISTINE_HOSTS=(ardour lilv-utils)
+# gdb, since every Ardour run of the host checks goes under it to tell Ardour's crashes from ours.
+PRISTINE_HOSTS=(ardour lilv-utils gdb)
+# Named by its packages, so a changed list makes a root of its own instead of reusing an older one.
+HOSTS_TARBALL="${PRISTINE_DIR}/bookworm-hosts-$(IFS=-; echo "${PRISTINE_HOSTS[*]}").tar"
 RENDER_TOOL="${BUILD_DIR}/tools/trevask-render"
 WAV_TOOL="${BUILD_DIR}/tools/trevask-wav"
 VERSION=$(head -n 1 "${ROOT_DIR}/VERSION")
@@ -234,7 +237,7 @@ pristine_check_lv2info() {
 
 pristine_round_with_hosts() {
     local listing="${WORK_DIR}/hosts-listing.txt"
-    reset_root "${PRISTINE_DIR}/bookworm-hosts.tar" || return 1
+    reset_root "${HOSTS_TARBALL}" || return 1
     root_listing > "${listing}"
     timing "installing ${DEB_NAME} beside Ardour and lilv-utils"
     if ! install_deb "${WORK_DIR}/hosts-install.log"; then
@@ -315,7 +318,7 @@ elif ! make_tarball "${PRISTINE_DIR}/bookworm-minbase.tar" "a Debian 12 root wit
     record Pristine_AptInstallsThePackage "debootstrap could not make a Debian 12 root from ${DEBIAN_MIRROR}"
 else
     pristine_round_without_hosts
-    if make_tarball "${PRISTINE_DIR}/bookworm-hosts.tar" "the root with ${PRISTINE_HOSTS[*]}" add_hosts; then
+    if make_tarball "${HOSTS_TARBALL}" "the root with ${PRISTINE_HOSTS[*]}" add_hosts; then
         pristine_round_with_hosts
     else
         record Pristine_AptInstallsThePackageBesideTheHosts "could not install ${PRISTINE_HOSTS[*]} into the root"
