@@ -269,9 +269,12 @@ pristine_check_ardour() {
     "${WAV_TOOL}" noise "${ARDOUR_NOISE}" "${ARDOUR_NOISE_SECONDS}" > /dev/null
     "${WAV_TOOL}" click "${ARDOUR_CLICK}" "${ARDOUR_CLICK_SECONDS}" "${ARDOUR_CLICK_AT}" > /dev/null
     PRISTINE_SHARED=("${ARDOUR_SCRIPTS}:ro" "${WORK_DIR}:rw")
+    # gdb's Python would leave the standard library's byte code in the root, which the removal
+    # check then finds as files left behind.
     ardour_env() {
         in_root env HOME="${ARDOUR_HOME}" XDG_CONFIG_HOME="${ARDOUR_HOME}/.config" \
-            XDG_CACHE_HOME="${ARDOUR_HOME}/.cache" XDG_DATA_HOME="${ARDOUR_HOME}/.local/share" "$@"
+            XDG_CACHE_HOME="${ARDOUR_HOME}/.cache" XDG_DATA_HOME="${ARDOUR_HOME}/.local/share" \
+            PYTHONDONTWRITEBYTECODE=1 "$@"
     }
     # What Ardour's Plugin Manager does on a rescan, for the system's VST3 folder.
     ardour_env LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 120 /usr/lib/ardour7/ardour-vst3-scanner -q -f \
