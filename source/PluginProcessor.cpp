@@ -147,8 +147,8 @@ void PingPongDelayAudioProcessor::parameterValueChanged (int parameterIndex, flo
         presetIndex.store (presetsParameter->get());
 }
 
-// The CLAP wrapper passes no bypass parameter on to hosts: there "bypass" is an ordinary
-// parameter, and a host's own bypass acts around the plug-in instead of through it.
+// VST3 hosts merge their bypass button with this parameter, and so do CLAP hosts, through the
+// bypass flag our copy of the CLAP wrapper sets on it.
 juce::AudioProcessorParameter* PingPongDelayAudioProcessor::getBypassParameter() const
 {
     return wrapperType == wrapperType_LV2 ? nullptr : bypassParameter;
