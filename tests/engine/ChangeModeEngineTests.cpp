@@ -1,6 +1,7 @@
 // The engine's three ways of carrying a change from block to block: Step is process() itself;
 // Smooth and Tape give Step's samples while nothing moves and no click while something does.
 
+#include "HighFrequencyShare.h"
 #include "PingPongEngine.h"
 
 #include <gtest/gtest.h>
@@ -75,39 +76,14 @@ namespace
         return s;
     }
 
-    /** Energy above 2 kHz against the whole, in dB: four Butterworth-Q high-passes at 2 kHz take a
-        220 Hz sine down by about 150 dB, so what is left is what clicks and zipper noise added. */
     double highFrequencyShare (const Signal& s)
     {
-        const auto w = 2.0 * M_PI * 2000.0 / sampleRate;
-        const auto alpha = std::sin (w) / (2.0 * std::sqrt (0.5));
-        const auto a0 = 1.0 + alpha;
-        const double b[3] { (1.0 + std::cos (w)) / 2.0 / a0, -(1.0 + std::cos (w)) / a0, (1.0 + std::cos (w)) / 2.0 / a0 };
-        const double a[2] { -2.0 * std::cos (w) / a0, (1.0 - alpha) / a0 };
-        double total = 0.0, high = 0.0;
+        const float* channels[2] {};
 
-        for (const auto& channel : s)
-        {
-            double state[4][2] {};
+        for (size_t c = 0; c < s.size(); ++c)
+            channels[c] = s[c].data();
 
-            for (const auto sample : channel)
-            {
-                auto x = (double) sample;
-                total += x * x;
-
-                for (auto& z : state)
-                {
-                    const auto y = b[0] * x + z[0];
-                    z[0] = b[1] * x - a[0] * y + z[1];
-                    z[1] = b[2] * x - a[1] * y;
-                    x = y;
-                }
-
-                high += x * x;
-            }
-        }
-
-        return 10.0 * std::log10 (std::max (high, 1.0e-30) / std::max (total, 1.0e-30));
+        return ::highFrequencyShare (channels, (int) s.size(), (int) s[0].size(), sampleRate);
     }
 
     double ramp (double from, double to, double seconds, double time)

@@ -82,8 +82,8 @@ TEST_F (WavToolFixture, CompareFailsWhenTheLengthsDisagree)
 }
 
 // A window past the end would read the missing part as silence, so a file cut short would pass
-// a check for a quiet tail.
-TEST_F (WavToolFixture, PeakMeasuresOnlyWindowsInsideTheFile)
+// a check for a quiet tail, or dilute a click in a sweep.
+TEST_F (WavToolFixture, PeakAndHighbandMeasureOnlyWindowsInsideTheFile)
 {
     struct Case { const char* name; const char* file; const char* from; const char* to; bool inside; };
     const Case cases[] = {
@@ -95,15 +95,19 @@ TEST_F (WavToolFixture, PeakMeasuresOnlyWindowsInsideTheFile)
         { "shorter than a sample",        "full", "0.5",  "0.50001", false },
     };
 
+    struct Command { const char* name; int numbersPrinted; };
+
+    for (const auto command : { Command { "peak", 2 }, Command { "highband", 1 } })
     for (const auto& c : cases)
     {
-        const auto result = runTool (wavTool, { "peak", file (c.file), c.from, c.to });
+        SCOPED_TRACE (command.name);
+        const auto result = runTool (wavTool, { command.name, file (c.file), c.from, c.to });
         const auto printed = result.output.trim();
 
         if (c.inside)
         {
             EXPECT_EQ (result.exitCode, 0) << c.name << ": " << printed;
-            EXPECT_EQ (juce::StringArray::fromTokens (printed, " ", "").size(), 2) << c.name << ": " << printed;
+            EXPECT_EQ (juce::StringArray::fromTokens (printed, " ", "").size(), command.numbersPrinted) << c.name << ": " << printed;
         }
         else
         {
@@ -116,4 +120,27 @@ TEST_F (WavToolFixture, PeakMeasuresOnlyWindowsInsideTheFile)
 
     // The spikes stand above the noise, so the window's peaks are theirs.
     EXPECT_EQ (runTool (wavTool, { "peak", file ("full"), "0.25", "0.5" }).output.trim(), "0.750000 0.500000");
+}
+
+// The click measure of the host checks: the tool's own sine has nothing above 2 kHz, and one
+// sample out of place by a tenth of its height stands above the 70 dB a clean change must stay under.
+TEST_F (WavToolFixture, HighbandFindsOneClickInTheSine)
+{
+    ASSERT_EQ (runTool (wavTool, { "sine", file ("sine"), "1" }).exitCode, 0);
+    auto clicked = readWav (juce::File (file ("sine")));
+    ASSERT_EQ (clicked.getNumSamples(), (int) rate);
+    ASSERT_NEAR (clicked.getMagnitude (0, 0, clicked.getNumSamples()), 0.5f, 1.0e-3f);
+
+    clicked.setSample (0, 30000, clicked.getSample (0, 30000) + 0.05f);
+    ASSERT_TRUE (writeFloatWav (file ("clicked"), clicked, rate));
+
+    const auto measure = [this] (const char* name)
+    {
+        const auto result = runTool (wavTool, { "highband", file (name), "0", "1" });
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        return result.output.trim().getDoubleValue();
+    };
+
+    EXPECT_LT (measure ("sine"), -120.0);
+    EXPECT_GT (measure ("clicked"), -70.0);
 }

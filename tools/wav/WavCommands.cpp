@@ -1,5 +1,6 @@
 #include "WavCommands.h"
 
+#include "HighFrequencyShare.h"
 #include "WavFiles.h"
 
 #include <iostream>
@@ -190,41 +191,118 @@ namespace WavCommands
         return successStatus;
     }
 
-    int peak (const juce::StringArray& arguments)
+    /** A stretch of a file between two times, as peak and highband take it. */
+    struct Window
+    {
+        WavContents data;
+        int start = 0, end = 0;
+    };
+
+    std::optional<Window> readWindow (const juce::StringArray& arguments, const char* command)
     {
         if (arguments.size() != 3)
-            return fail ("peak needs FILE.wav FROM_S TO_S");
+        {
+            fail (juce::String (command) + " needs FILE.wav FROM_S TO_S");
+            return {};
+        }
 
-        const auto data = readWavData (arguments[0]);
+        auto data = readWavData (arguments[0]);
         const auto from = parseNumber (arguments[1]);
         const auto to = parseNumber (arguments[2]);
 
         if (! data)
-            return fail ("cannot read " + arguments[0]);
+        {
+            fail ("cannot read " + arguments[0]);
+            return {};
+        }
 
         if (! from || ! to || *from < 0.0 || *to <= *from)
-            return fail ("FROM_S and TO_S must be times in seconds with FROM_S < TO_S");
+        {
+            fail ("FROM_S and TO_S must be times in seconds with FROM_S < TO_S");
+            return {};
+        }
 
         const auto total = data->samples.getNumSamples();
         const auto start = (int) std::round (*from * data->sampleRate);
         const auto end = (int) std::round (*to * data->sampleRate);
 
         if (end <= start)
-            return fail ("the window " + formatSeconds (*from) + " to " + formatSeconds (*to) + " s holds no whole sample");
+        {
+            fail ("the window " + formatSeconds (*from) + " to " + formatSeconds (*to) + " s holds no whole sample");
+            return {};
+        }
 
         // A window that runs past the end would measure the missing part as silence, so a cut-off
         // file would pass a check for a quiet tail.
         if (end > total)
-            return fail ("the window " + formatSeconds (*from) + " to " + formatSeconds (*to) + " s reaches past the file's end at "
-                         + formatSeconds (total / data->sampleRate) + " s");
+        {
+            fail ("the window " + formatSeconds (*from) + " to " + formatSeconds (*to) + " s reaches past the file's end at "
+                  + formatSeconds (total / data->sampleRate) + " s");
+            return {};
+        }
+
+        return Window { std::move (*data), start, end };
+    }
+
+    int peak (const juce::StringArray& arguments)
+    {
+        const auto window = readWindow (arguments, "peak");
+
+        if (! window)
+            return badInputStatus;
 
         juce::StringArray peaks;
 
-        for (int channel = 0; channel < data->samples.getNumChannels(); ++channel)
-            peaks.add (juce::String (data->samples.getMagnitude (channel, start, end - start), 6));
+        for (int channel = 0; channel < window->data.samples.getNumChannels(); ++channel)
+            peaks.add (juce::String (window->data.samples.getMagnitude (channel, window->start, window->end - window->start), 6));
 
         std::cout << peaks.joinIntoString (" ") << std::endl;
         return successStatus;
+    }
+
+    int highband (const juce::StringArray& arguments)
+    {
+        const auto window = readWindow (arguments, "highband");
+
+        if (! window)
+            return badInputStatus;
+
+        const auto& samples = window->data.samples;
+        std::vector<const float*> channels;
+
+        for (int channel = 0; channel < samples.getNumChannels(); ++channel)
+            channels.push_back (samples.getReadPointer (channel, window->start));
+
+        std::cout << juce::String (highFrequencyShare (channels.data(), (int) channels.size(), window->end - window->start,
+                                                       window->data.sampleRate), 1)
+                  << std::endl;
+        return successStatus;
+    }
+
+    int sine (const juce::StringArray& arguments)
+    {
+        if (arguments.size() != 2 && arguments.size() != 3)
+            return fail ("sine needs OUT.wav LENGTH_S [RATE]");
+
+        const auto size = parseSignalSize (arguments[1], arguments[2]);
+
+        if (! size)
+            return fail ("the length must be up to 3600 s and the rate 8000 to 768000 Hz");
+
+        // Faded in over 50 ms along a raised cosine, so its start adds nothing above 2 kHz.
+        const auto fadeLength = 0.05 * size->sampleRate;
+        juce::AudioBuffer<float> signal (2, size->numSamples);
+
+        for (int i = 0; i < size->numSamples; ++i)
+        {
+            const auto fade = i < fadeLength ? 0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * i / fadeLength) : 1.0;
+            const auto value = (float) (0.5 * fade * std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / size->sampleRate));
+
+            for (int channel = 0; channel < signal.getNumChannels(); ++channel)
+                signal.setSample (channel, i, value);
+        }
+
+        return writeSignal (arguments[0], signal, size->sampleRate) ? successStatus : fail ("cannot write " + arguments[0]);
     }
 
     int click (const juce::StringArray& arguments)
@@ -283,7 +361,10 @@ namespace WavCommands
                "  onsets FILE.wav CHANNEL LEVEL   the times where |sample| rises above LEVEL after 20 ms at or below it\n"
                "  peak FILE.wav FROM_S TO_S       the largest |sample| of each channel in [FROM_S, TO_S); exit 2 when\n"
                "                                  the window reaches past the file's end\n"
+               "  highband FILE.wav FROM_S TO_S   the energy above 2 kHz against the whole in [FROM_S, TO_S), in dB\n"
+               "                                  over every channel: with a 220 Hz sine going in, what clicks added\n"
                "  click OUT.wav LENGTH_S AT_S [RATE]   a stereo file with one full-scale sample at AT_S\n"
-               "  noise OUT.wav LENGTH_S [RATE]        stereo white noise at -12 dBFS, the same on every run\n";
+               "  noise OUT.wav LENGTH_S [RATE]        stereo white noise at -12 dBFS, the same on every run\n"
+               "  sine OUT.wav LENGTH_S [RATE]         a 220 Hz sine at -6 dBFS on both sides, faded in over 50 ms\n";
     }
 }

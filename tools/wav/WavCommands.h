@@ -11,8 +11,10 @@ namespace WavCommands
     int compare (const juce::StringArray& arguments);
     int onsets (const juce::StringArray& arguments);
     int peak (const juce::StringArray& arguments);
+    int highband (const juce::StringArray& arguments);
     int click (const juce::StringArray& arguments);
     int noise (const juce::StringArray& arguments);
+    int sine (const juce::StringArray& arguments);
 
     const char* usage();
 }

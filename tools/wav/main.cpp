@@ -13,8 +13,10 @@ int main (int argc, char* argv[])
     const std::map<juce::String, int (*) (const juce::StringArray&)> commands { { "compare", WavCommands::compare },
                                                                                { "onsets", WavCommands::onsets },
                                                                                { "peak", WavCommands::peak },
+                                                                               { "highband", WavCommands::highband },
                                                                                { "click", WavCommands::click },
-                                                                               { "noise", WavCommands::noise } };
+                                                                               { "noise", WavCommands::noise },
+                                                                               { "sine", WavCommands::sine } };
 
     const auto command = commands.find (arguments[0]);
 
