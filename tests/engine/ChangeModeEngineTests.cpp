@@ -1,7 +1,7 @@
 // The engine's three ways of carrying a change from block to block: Step is process() itself;
 // Smooth and Tape give Step's samples while nothing moves and no click while something does.
 
-#include "HighFrequencyShare.h"
+#include "ClickTest.h"
 #include "PingPongEngine.h"
 
 #include <gtest/gtest.h>
@@ -61,17 +61,12 @@ namespace
         return s;
     }
 
-    /** A 220 Hz sine at -6 dBFS on both channels, faded in over 50 ms so its start adds no high partials. */
     Signal fadedInSine (int numSamples)
     {
         Signal s (2, std::vector<float> ((size_t) numSamples));
-        const auto fadeLength = 0.05 * sampleRate;
 
         for (int i = 0; i < numSamples; ++i)
-        {
-            const auto fade = i < fadeLength ? 0.5 - 0.5 * std::cos (M_PI * i / fadeLength) : 1.0;
-            s[0][(size_t) i] = s[1][(size_t) i] = (float) (0.5 * fade * std::sin (2.0 * M_PI * 220.0 * i / sampleRate));
-        }
+            s[0][(size_t) i] = s[1][(size_t) i] = clickTestSine (i, sampleRate);
 
         return s;
     }

@@ -2,6 +2,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "HostedPlugins.h"
 #include "HostedVst3State.h"
 #include "PresetFileParts.h"
 #include "RenderTool.h"
@@ -19,41 +20,10 @@ namespace
     // Hosts see the parameters by name; VST3 turns the string IDs into numbers.
     const juce::StringArray parameterNames { "Balance", "Delay", "Feedback", "Lfo", "Frequency", "Mix", "Sync", "Bypass", "Presets", "Changes", "Feel" };
 
-    std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginFormat& format, const juce::String& fileOrIdentifier,
-                                                          double sampleRate = 48000.0, int blockSize = 512)
-    {
-        juce::OwnedArray<juce::PluginDescription> descriptions;
-        format.findAllTypesForFile (descriptions, fileOrIdentifier);
-
-        if (descriptions.isEmpty())
-            return {};
-
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
-        EXPECT_TRUE (error.isEmpty()) << error;
-        return instance;
-    }
-
-    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
-    {
-        for (auto* parameter : plugin.getParameters())
-            if (parameter->getName (100) == name)
-                return parameter;
-
-        return nullptr;
-    }
-
     float normalisedValue (juce::AudioPluginInstance& plugin, const juce::String& name)
     {
         const auto* parameter = findParameter (plugin, name);
         return parameter != nullptr ? parameter->getValue() : -1.0f;
-    }
-
-    void setNormalised (juce::AudioPluginInstance& plugin, const juce::String& name, float normalised)
-    {
-        auto* parameter = findParameter (plugin, name);
-        ASSERT_NE (parameter, nullptr) << name;
-        parameter->setValueNotifyingHost (normalised);
     }
 
     juce::AudioBuffer<float> makeTestSignal (int numSamples, int numChannels = 2)

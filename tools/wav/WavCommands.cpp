@@ -1,6 +1,6 @@
 #include "WavCommands.h"
 
-#include "HighFrequencyShare.h"
+#include "ClickTest.h"
 #include "WavFiles.h"
 
 #include <iostream>
@@ -289,18 +289,11 @@ namespace WavCommands
         if (! size)
             return fail ("the length must be up to 3600 s and the rate 8000 to 768000 Hz");
 
-        // Faded in over 50 ms along a raised cosine, so its start adds nothing above 2 kHz.
-        const auto fadeLength = 0.05 * size->sampleRate;
         juce::AudioBuffer<float> signal (2, size->numSamples);
 
         for (int i = 0; i < size->numSamples; ++i)
-        {
-            const auto fade = i < fadeLength ? 0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * i / fadeLength) : 1.0;
-            const auto value = (float) (0.5 * fade * std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / size->sampleRate));
-
             for (int channel = 0; channel < signal.getNumChannels(); ++channel)
-                signal.setSample (channel, i, value);
-        }
+                signal.setSample (channel, i, clickTestSine (i, size->sampleRate));
 
         return writeSignal (arguments[0], signal, size->sampleRate) ? successStatus : fail ("cannot write " + arguments[0]);
     }
