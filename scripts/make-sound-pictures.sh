@@ -20,10 +20,11 @@ OUT_DIR="$(realpath -m "${1:-${ROOT_DIR}/docs}")"
 
 install_packages "${BUILD_PACKAGES[@]}" sox gnuplot-nox
 configure_build "${BUILD_DIR}"
-cmake --build "${BUILD_DIR}" --parallel "$(jobs)" --target trevask-render trevask-demo-phrase
+cmake --build "${BUILD_DIR}" --parallel "$(jobs)" --target trevask-render trevask-demo-phrase trevask-wav
 
 RENDER="${BUILD_DIR}/tools/trevask-render"
 PHRASE="${BUILD_DIR}/tools/trevask-demo-phrase"
+WAV_TOOL="${BUILD_DIR}/tools/trevask-wav"
 WORK="$(mktemp -d)"
 trap 'rm -rf "${WORK}"' EXIT
 mkdir -p "${OUT_DIR}"
@@ -193,17 +194,19 @@ spectrogram "${WORK}/demo-phrase.wav" "${OUT_DIR}/sound-demo-before.png" "Demo p
 spectrogram "${WORK}/demo-default.wav" "${OUT_DIR}/sound-demo-after.png" "Demo phrase coming out at the defaults (build/demo/demo-default.wav)" \
     "top: left output   bottom: right output"
 
-# The click test in each choice of Changes: a 220 Hz sine at -6 dBFS, faded in over 50 ms so its
-# own start adds nothing, while automation moves the Delay from 0.2 s to 0.6 s over 2 s in
-# 256-sample blocks. Up to 8 kHz and 100 dB down, so a click shows as a line from top to bottom.
-sox -R -V1 -n -r "${RATE}" -c 2 -e floating-point -b 32 "${WORK}/sine.wav" synth 3 sine 220 vol 0.5 fade h 0.05
+# The click test in each choice of Changes: the WAV tool's 220 Hz sine at -6 dBFS, faded in over
+# 50 ms so its own start adds nothing, while automation moves the Delay from 0.2 s to 0.6 s over
+# 2 s in 256-sample blocks. Up to 8 kHz and 100 dB down, so a click shows as a line from top to
+# bottom; the caption carries the test's figure, the energy above 2 kHz against the whole.
+"${WAV_TOOL}" sine "${WORK}/sine.wav" 3
 while read -r mode value; do
     "${RENDER}" "${WORK}/sine.wav" "${WORK}/changes-${mode}.wav" --block 256 --tail 0 --set changes="${value}" \
         --set mix=1 --set feedback=0.5 --set balance=0.5 --ramp delay=0.2:0.6:2 >/dev/null
     check_not_clipped "${WORK}/changes-${mode}.wav"
+    share="$("${WAV_TOOL}" highband "${WORK}/changes-${mode}.wav" 0 3)"
     sox -R -V1 "${WORK}/changes-${mode}.wav" -n remix 1 rate 16k \
         spectrogram -x 800 -y 200 -z 100 -t "Changes: ${mode^}, Delay moved from 0.2 s to 0.6 s over 2 s (220 Hz sine, left output)" \
-        -c "0 to 8 kHz, 100 dB range" -o "${OUT_DIR}/sound-changes-${mode}.png"
+        -c "0 to 8 kHz, 100 dB range; above 2 kHz: ${share} dB of the whole" -o "${OUT_DIR}/sound-changes-${mode}.png"
     echo "${OUT_DIR}/sound-changes-${mode}.png"
 done <<'MODES'
 step 0

@@ -26,6 +26,7 @@ public:
     juce::String getTooltip() override;
 
 private:
+    using juce::Button::clicked;   // the framework's overload with modifier keys calls this one
     void clicked() override;
     void paintButton (juce::Graphics&, bool isHighlighted, bool isDown) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;

@@ -154,13 +154,19 @@ TEST_F (MouseEditorTest, TheDelayCaptionTakesWhatTheHostsTypedEntryTakes)
         EXPECT_NEAR (value ("delay"), c.expected, 1.0e-6f) << c.typed << (c.synced ? ", synced" : "");
 
         if (c.expected == 0.4f)
+        {
             EXPECT_EQ (gestures.changesInsideGesture + gestures.changesOutsideGesture, 0) << c.typed;
+        }
         else
+        {
             EXPECT_TRUE (gestures.allChangesInsideClosedGestures()) << c.typed;
+        }
 
         // The host holds a number to the parameter's range, the window to the knob's.
         if (c.expected > 0.1f)
+        {
             EXPECT_NEAR (hostReads, c.expected, 1.0e-6f) << c.typed << (c.synced ? ", synced" : "");
+        }
     }
 }
 

@@ -18,13 +18,15 @@ namespace
     // Each line says what the control really does in the engine and the editor; keep them in step.
     const HelpEntry topRowLeft[] = {
         { "SYNC", "Locks the delay to the host tempo shown after BPM. Red: on." },
-        { "PRESETS", "Six factory settings; the arrows on either side step back and forth." },
-        { "NOLVANE", "The logo at the top left opens the maker's web site." },
+        { "FEEL", "With SYNC on: straight, dotted (1.5 times) or triplet (2/3) notes." },
+        { "PRESETS", "Six factory settings; the arrows step back and forth." },
+        { "NOLVANE", "Opens the maker's web site." },
     };
 
     const HelpEntry topRowRight[] = {
-        { "BYPASS", "Passes the audio untouched and pauses the animation. Red: bypassed." },
-        { "VIDEO", "Opens the video playlist in your web browser." },
+        { "BYPASS", "Passes the audio untouched, pauses the animation. Red: on." },
+        { "CHANGES", "Step at once, Smooth fading in, Tape bending the pitch." },
+        { "VIDEO", "Opens the video playlist." },
         { "?", "Shows or hides this help; a click on the panel closes it too." },
     };
 
@@ -35,7 +37,7 @@ namespace
     };
 
     const HelpEntry knobsRight[] = {
-        { "LFO", "What sweeps the tone filter (200 to 1300 Hz): 0 the sine LFO, 1 the echo level." },
+        { "LFO", "Sweeps the filter, 200 to 1300 Hz: 0 by the LFO, 1 by the echo level." },
         { "FREQUENCY", "Speed of the sine LFO, from 0 to 5 Hz." },
         { "MIX", "Dry against wet: 0 only the input, 1 only the echoes." },
     };
