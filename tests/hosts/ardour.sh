@@ -231,11 +231,12 @@ ardour_check_automation() {
 }
 
 # The energy above 2 kHz against the whole, in dB, of the export of sweep MODE (smooth, step), as
-# written in its log in LOGS; nothing when there is no export. The window is the whole export:
-# it starts at the session's start, where the sine starts (the export has no lead-in: the sync
-# check's click lands on its sample), so the high-pass filters start at rest on silence rather than
-# on a step into a running sine, which would measure as a click of its own; and it ends with the
-# sine's region, a second after the lane's last point, before the input's end could add an edge.
+# written in its log in LOGS; nothing when there is no export. The window is the whole export.
+# It starts at the session's start, with the sine (an export has no lead-in: the sync check's click
+# lands on its sample), where the wet-only output is silent, so the high-pass filters start at rest
+# rather than on a step into a running sine, which would measure as a click of its own. It ends
+# with the sine's region, a second after the lane's last point, before the input's end could add
+# an edge.
 ardour_sweep_figure() {
     local logs="$1" mode="$2" file
     file=$(ardour_fact "${logs}/export-sweep-${mode}.log" EXPORT "sweep-${mode}")
