@@ -261,13 +261,10 @@ pristine_round_with_hosts() {
 pristine_check_ardour() {
     source "${ROOT_DIR}/tests/hosts/ardour.sh"
     ARDOUR_HOME="${WORK_DIR}/ardour-home"
-    ARDOUR_NOISE="${WORK_DIR}/noise.wav"
-    ARDOUR_CLICK="${WORK_DIR}/click.wav"
     rm -rf "${ARDOUR_HOME}"
     mkdir -p "${ARDOUR_HOME}/.config/ardour7/export"
     cp "${ARDOUR_SCRIPTS}/export/"trevask-float.* "${ARDOUR_HOME}/.config/ardour7/export/"
-    "${WAV_TOOL}" noise "${ARDOUR_NOISE}" "${ARDOUR_NOISE_SECONDS}" > /dev/null
-    "${WAV_TOOL}" click "${ARDOUR_CLICK}" "${ARDOUR_CLICK_SECONDS}" "${ARDOUR_CLICK_AT}" > /dev/null
+    ardour_write_inputs
     PRISTINE_SHARED=("${ARDOUR_SCRIPTS}:ro" "${WORK_DIR}:rw")
     # gdb's Python would leave the standard library's byte code in the root, which the removal
     # check then finds as files left behind.
@@ -287,9 +284,7 @@ pristine_check_ardour() {
         exports="${logs}/exports"
         rm -rf "${logs}"
         mkdir -p "${logs}" "${exports}"
-        ardour_session_run "${logs}/build.log" session.lua build "${format}" "${session}" \
-            "${ARDOUR_NOISE}" "${ARDOUR_NOISE_SECONDS}" "${ARDOUR_CLICK}" "${ARDOUR_CLICK_SECONDS}" \
-            "${ARDOUR_SAVED_SETTINGS}" "${ARDOUR_AUTOMATION_AT}" 100
+        ardour_build_session "${logs}/build.log" "${format}" "${session}" 100
         status=$?
         problems=$(ardour_check_inserted "${format}" "${logs}/build.log" "${status}")
         record "Pristine_Ardour_${format}_InsertedFromTheSystemFolder" "${problems:+Ardour ${format}: ${problems}}"

@@ -9,6 +9,8 @@
 #   SyncFollowsSessionTempo     with sync on, the echo of a click is a quarter note at 100 and 140 BPM
 #   BypassPassesInputUnchanged  Ardour's bypass passes the input unchanged (VST3: through the plug-in's own "Bypass")
 #   AutomationMovesTheSound     a Mix automation lane changes the sound at its point, not before
+#   SmoothDelayLaneExportsClickFree a lane sweeping Delay under a 220 Hz sine adds next to nothing
+#                               above 2 kHz with Changes at Smooth, and clicks with it at Step
 #   SettingsSurviveSaveAndReopen every parameter at a non-default value, read back from a new process
 #   PresetMenuKeepsSyncAndBypass the preset menu lists the six factory presets, and one loaded from
 #                               it over Sync and Bypass on sets its values and leaves both on
@@ -16,7 +18,8 @@
 # Ardour's configuration and plug-in cache live in WORK_DIR; it sees exactly the built bundles.
 
 ARDOUR_CASES=(InsertedByName ExportMatchesRenderer SyncFollowsSessionTempo
-              BypassPassesInputUnchanged AutomationMovesTheSound SettingsSurviveSaveAndReopen)
+              BypassPassesInputUnchanged AutomationMovesTheSound SmoothDelayLaneExportsClickFree
+              SettingsSurviveSaveAndReopen)
 
 # label, lower, upper as Ardour shows each parameter: VST3 controls are normalised, the LV2
 # patch properties carry the plug-in's real ranges.
@@ -41,6 +44,17 @@ ARDOUR_CLICK_SECONDS=2.5
 ARDOUR_CLICK_AT=0.5
 ARDOUR_TAIL_SECONDS=1     # exported after the noise
 ARDOUR_AUTOMATION_AT=1.2  # the first point of the Mix lane
+
+# The click test through a lane: the faded-in 220 Hz sine, Delay swept from 0.2 s to 0.6 s over the
+# session's first 2 s (FROM:TO:SECONDS, as trevask-render's --ramp takes it), exported once with
+# Changes at Smooth and once at Step. What a sweep adds above 2 kHz, against the whole, must stay
+# below ARDOUR_CLICK_FREE_DB in Smooth, and rise above ARDOUR_CLICKS_DB in Step, which clicks at every
+# block the Delay moves in: a lane that moves nothing would measure the same in both, about -145 dB.
+ARDOUR_SINE_SECONDS=3
+ARDOUR_SWEEP="0.2:0.6:2"
+ARDOUR_SWEEP_SETTINGS="mix=1,feedback=0.5,balance=0.5"
+ARDOUR_CLICK_FREE_DB=-70
+ARDOUR_CLICKS_DB=-50
 
 # Runs ardour7-lua (or another Ardour program) with Ardour's home, configuration and caches in
 # WORK_DIR and only the built LV2 bundle on the LV2 path.
@@ -195,7 +209,7 @@ ardour_check_automation() {
     local log="$1" status="$2" block="$3" rate="$4" file at
     file=$(ardour_fact "${log}" EXPORT automation)
     at=$(ardour_fact "${log}" AUTOMATION)
-    if [ ! -f "${file}" ] || [ "${at}" != "2 play" ] || [ -z "${block}" ]; then
+    if [ ! -f "${file}" ] || [ "$(cut -d ' ' -f 1-2 <<< "${at}")" != "2 play" ] || [ -z "${block}" ]; then
         echo "no export with a Mix lane of two points in Play (got '${at}'): $(ardour_run_failure "${log}" "${status}")"
         return
     fi
@@ -213,6 +227,38 @@ ardour_check_automation() {
         || problems+="the left output peaks at '${before}' up to ${quiet_until} s, before the automation point at ${ARDOUR_AUTOMATION_AT} s (Mix 0 keeps it silent); "
     awk -v p="${after:-0}" 'BEGIN { exit !(p > 0.01) }' \
         || problems+="the left output peaks at only '${after}' from ${loud_from} to ${loud_to} s, after the point (Mix 1 brings the echoes); "
+    echo "${problems}"
+}
+
+# The energy above 2 kHz against the whole, in dB, of the export of sweep MODE (smooth, step), as
+# written in its log in LOGS; nothing when there is no export. The window is the whole export.
+# It starts at the session's start, with the sine (an export has no lead-in: the sync check's click
+# lands on its sample), where the wet-only output is silent, so the high-pass filters start at rest
+# rather than on a step into a running sine, which would measure as a click of its own. It ends
+# with the sine's region, a second after the lane's last point, before the input's end could add
+# an edge.
+ardour_sweep_figure() {
+    local logs="$1" mode="$2" file
+    file=$(ardour_fact "${logs}/export-sweep-${mode}.log" EXPORT "sweep-${mode}")
+    [ -f "${file}" ] && "${WAV_TOOL}" highband "${file}" 0 "${ARDOUR_SINE_SECONDS}" 2>&1
+}
+
+ardour_check_sweep() {
+    local logs="$1" mode log lane figure problems=""
+    for mode in smooth step; do
+        log="${logs}/export-sweep-${mode}.log"
+        lane=$(ardour_fact "${log}" AUTOMATION)
+        figure=$(ardour_sweep_figure "${logs}" "${mode}")
+        if [ -z "${figure}" ] || [ "${lane}" != "2 play linear" ]; then
+            problems+="no ${mode} export with a linear Delay lane of two points in Play (got '${lane}'): $(ardour_run_failure "${log}" "$(cat "${log%.log}.status")"); "
+        elif ! awk -v f="${figure}" 'BEGIN { exit !(f ~ /^-?[0-9.]+$/) }'; then
+            problems+="trevask-wav could not measure the ${mode} export: ${figure}; "
+        elif [ "${mode}" = smooth ] && ! awk -v f="${figure}" -v l="${ARDOUR_CLICK_FREE_DB}" 'BEGIN { exit !(f < l) }'; then
+            problems+="with Changes at Smooth the Delay sweep adds ${figure} dB above 2 kHz, not below ${ARDOUR_CLICK_FREE_DB} dB: it clicks; "
+        elif [ "${mode}" = step ] && ! awk -v f="${figure}" -v l="${ARDOUR_CLICKS_DB}" 'BEGIN { exit !(f > l) }'; then
+            problems+="with Changes at Step the Delay sweep adds only ${figure} dB above 2 kHz, not above ${ARDOUR_CLICKS_DB} dB: the lane did not move the Delay block by block, so Smooth's figure proves nothing; "
+        fi
+    done
     echo "${problems}"
 }
 
@@ -314,11 +360,15 @@ ardour_crashes_of() {
 }
 
 # Records a check with the crashes of the Ardour runs it read: ardour_record FORMAT NAME PROBLEMS
-# LOG... A crash in the plug-in's library, or one whose frames are unknown, fails the check;
-# Ardour's own crashes go into the report as a note beside its result.
+# [--note NOTE] LOG... A crash in the plug-in's library, or one whose frames are unknown, fails the
+# check; Ardour's own crashes go into the report as a note beside its result, after NOTE.
 ardour_record() {
-    local format="$1" name="$2" problems="$3" log crashes="" ours unknown ardour
+    local format="$1" name="$2" problems="$3" note="" log crashes="" ours unknown ardour
     shift 3
+    if [ "${1:-}" = --note ]; then
+        note="$2"
+        shift 2
+    fi
     for log in "$@"; do
         [ -f "${log%.log}.crashes" ] && crashes+="$(cat "${log%.log}.crashes")"$'\n'
     done
@@ -327,8 +377,29 @@ ardour_record() {
     ardour=$(ardour_crashes_of ardour <<< "${crashes}")
     [ -z "${ours}" ] || problems+="Ardour crashed in the plug-in's library on ${ours}; "
     [ -z "${unknown}" ] || problems+="Ardour died with no frames to tell whose crash it was on ${unknown}; "
-    record "Ardour_${format}_${name}" "${problems:+Ardour ${format}: ${problems}}" \
-        "${ardour:+Ardour crashed in its own code on ${ardour}}"
+    [ -z "${ardour}" ] || note+="${note:+; }Ardour crashed in its own code on ${ardour}"
+    record "Ardour_${format}_${name}" "${problems:+Ardour ${format}: ${problems}}" "${note}"
+}
+
+# The regions' inputs, written into WORK_DIR: ARDOUR_NOISE, ARDOUR_CLICK and ARDOUR_SINE.
+ardour_write_inputs() {
+    ARDOUR_NOISE="${WORK_DIR}/noise.wav"
+    ARDOUR_CLICK="${WORK_DIR}/click.wav"
+    ARDOUR_SINE="${WORK_DIR}/sine.wav"
+    "${WAV_TOOL}" noise "${ARDOUR_NOISE}" "${ARDOUR_NOISE_SECONDS}" > /dev/null 2>&1 \
+        && "${WAV_TOOL}" click "${ARDOUR_CLICK}" "${ARDOUR_CLICK_SECONDS}" "${ARDOUR_CLICK_AT}" > /dev/null 2>&1 \
+        && "${WAV_TOOL}" sine "${ARDOUR_SINE}" "${ARDOUR_SINE_SECONDS}" > /dev/null 2>&1
+}
+
+# Builds the checks' session in one Ardour process: ardour_build_session LOG FORMAT SESSION_DIR
+# BPM..., with a snapshot at each BPM.
+ardour_build_session() {
+    local log="$1" format="$2" session="$3"
+    shift 3
+    ardour_session_run "${log}" session.lua build "${format}" "${session}" \
+        "${ARDOUR_NOISE}" "${ARDOUR_NOISE_SECONDS}" "${ARDOUR_CLICK}" "${ARDOUR_CLICK_SECONDS}" \
+        "${ARDOUR_SINE}" "${ARDOUR_SINE_SECONDS}" "${ARDOUR_SWEEP}" \
+        "${ARDOUR_SAVED_SETTINGS}" "${ARDOUR_AUTOMATION_AT}" "$@"
 }
 
 ardour_check_format() {
@@ -337,9 +408,7 @@ ardour_check_format() {
     local logs="${WORK_DIR}/logs-${format,,}" status
     mkdir -p "${exports}" "${logs}"
 
-    ardour_session_run "${logs}/build.log" session.lua build "${format}" "${session}" \
-        "${ARDOUR_NOISE}" "${ARDOUR_NOISE_SECONDS}" "${ARDOUR_CLICK}" "${ARDOUR_CLICK_SECONDS}" \
-        "${ARDOUR_SAVED_SETTINGS}" "${ARDOUR_AUTOMATION_AT}" 100 140
+    ardour_build_session "${logs}/build.log" "${format}" "${session}" 100 140
     status=$?
     local built=0 what settings
     grep -q '^RESULT DONE' "${logs}/build.log" && built=1
@@ -351,6 +420,8 @@ ardour_check_format() {
         "sync|${ARDOUR_SYNC_SETTINGS},bpm=100,seconds=${ARDOUR_CLICK_SECONDS}"
         "sync|${ARDOUR_SYNC_SETTINGS},bpm=140,seconds=${ARDOUR_CLICK_SECONDS}"
         "automation|seconds=${ARDOUR_NOISE_SECONDS}"
+        "sweep-smooth|${ARDOUR_SWEEP_SETTINGS},changes=1,seconds=${ARDOUR_SINE_SECONDS}"
+        "sweep-step|${ARDOUR_SWEEP_SETTINGS},changes=0,seconds=${ARDOUR_SINE_SECONDS}"
     )
     local entry log
     for entry in "${exports_to_run[@]}"; do
@@ -389,6 +460,10 @@ ardour_check_format() {
     problems=$(ardour_check_automation "${log}" "$(cat "${log%.log}.status")" \
         "$(ardour_fact "${logs}/build.log" BLOCK)" "$(ardour_fact "${logs}/build.log" RATE)")
     ardour_record "${format}" AutomationMovesTheSound "${problems}" "${log}"
+    problems=$(ardour_check_sweep "${logs}")
+    ardour_record "${format}" SmoothDelayLaneExportsClickFree "${problems}" \
+        --note "energy above 2 kHz over the Delay sweep: Step '$(ardour_sweep_figure "${logs}" step)' dB, Smooth '$(ardour_sweep_figure "${logs}" smooth)' dB" \
+        "${logs}/export-sweep-smooth.log" "${logs}/export-sweep-step.log"
     problems=$(ardour_check_reopen "${logs}/build.log" "${logs}/reopen.log" "${status}" "${reopen_status}")
     ardour_record "${format}" SettingsSurviveSaveAndReopen "${problems}" "${logs}/build.log" "${logs}/reopen.log"
 }
@@ -410,12 +485,8 @@ check_ardour() {
     # The binaries' names in the two bundles (the LV2's starts with "lib"), one a line, as the
     # frames of a backtrace show them.
     ARDOUR_PLUGIN_LIBRARIES=$(find "${VST3_BUNDLE}" "${LV2_BUNDLE}" -name '*.so' -printf '%f\n' | sort -u)
-    ARDOUR_NOISE="${WORK_DIR}/noise.wav"
-    ARDOUR_CLICK="${WORK_DIR}/click.wav"
     local setup=""
-    "${WAV_TOOL}" noise "${ARDOUR_NOISE}" "${ARDOUR_NOISE_SECONDS}" > /dev/null 2>&1 \
-        && "${WAV_TOOL}" click "${ARDOUR_CLICK}" "${ARDOUR_CLICK_SECONDS}" "${ARDOUR_CLICK_AT}" > /dev/null 2>&1 \
-        || setup="could not write the input files with ${WAV_TOOL}"
+    ardour_write_inputs || setup="could not write the input files with ${WAV_TOOL}"
     if [ -z "${setup}" ] && ! ardour_prepare_home; then
         setup="could not prepare Ardour's home or scan the VST3 bundle: $(tail -n 3 "${WORK_DIR}/vst3-scan.log" 2>/dev/null)"
     fi

@@ -1,5 +1,7 @@
 -- One Ardour session per format, built and played the way a user would:
---   ardour7-lua session.lua LIB_DIR build  FORMAT SESSION_DIR NOISE.wav NOISE_S CLICK.wav CLICK_S SAVED_SETTINGS AUTOMATION_AT BPM...
+--   ardour7-lua session.lua LIB_DIR build  FORMAT SESSION_DIR NOISE.wav NOISE_S CLICK.wav CLICK_S SINE.wav SINE_S
+--                                          SWEEP SAVED_SETTINGS AUTOMATION_AT BPM...
+--   (SWEEP: Delay's lane as FROM:TO:SECONDS, from FROM s at the session's start to TO s at SECONDS)
 --   ardour7-lua session.lua LIB_DIR export FORMAT SESSION_DIR EXPORT_DIR WHAT [SETTINGS]
 -- "build" makes the session and saves it, with a snapshot "tempo-BPM" at each tempo; each "export"
 -- opens it (or a snapshot) in a process of its own, sets up one check, exports and quits without
@@ -13,26 +15,59 @@
 --   Tempo      a click; tempo sync at two session tempos ("Click" is taken by Ardour's metronome)
 --   Automated  an automation lane on Mix
 --   Saved      all nine parameters set, for reopen.lua to read back from a new process
+--   Swept      a sine under an automation lane that sweeps Delay, exported once for each way of
+--              taking changes (the plug-in's settings are set by each export)
 
 local lib = dofile(arg[1] .. "/lib.lua")
 local command, format, dir = arg[2], arg[3], arg[4]
 local name = dir:match("([^/]+)/*$")
-local TRACKS = { "Noise", "Tempo", "Automated", "Saved" }
+local TRACKS = { "Noise", "Tempo", "Automated", "Saved", "Swept" }
+
+-- Replaces the lane of the plug-in's parameter ID with POINTS, { seconds, value in the parameter's
+-- own units } each, and plays it. Returns the lane's list of points.
+local function automate(proc, id, points)
+    local ac = lib.control(proc, lib.parameter(id).label)
+    local rate = Session:nominal_sample_rate()
+    local list = ac:alist():list()
+    list:clear_list()
+    for _, point in ipairs(points) do
+        list:add(Temporal.timepos_t(math.floor(point[1] * rate)), lib.to_control(ac, id, point[2]), false, false)
+    end
+    ac:set_automation_state(ARDOUR.AutoState.Play)
+    return list
+end
 
 -- Mix held at 0 until the first point, then up to 1 within 10 ms. Balance stays at its default
 -- 1, so the left output is silent while Mix is 0 (its dry part is the left input times
 -- 1 - balance) and carries the right side's echoes once Mix opens.
 local function automate_mix(proc, at)
-    local mix = lib.control(proc, "Mix")
-    local rate = Session:nominal_sample_rate()
-    local points = mix:alist():list()
-    points:clear_list()
-    points:add(Temporal.timepos_t(math.floor(at * rate)), lib.to_control(mix, "mix", 0), false, false)
-    points:add(Temporal.timepos_t(math.floor((at + 0.01) * rate)), lib.to_control(mix, "mix", 1), false, false)
-    mix:set_automation_state(ARDOUR.AutoState.Play)
+    automate(proc, "mix", { { at, 0 }, { at + 0.01, 1 } })
 end
 
-local function build(noise, noise_seconds, click, click_seconds, saved_settings, automation_at, tempos)
+-- Delay along a straight line between the sweep's two points. Ardour 7.3 picks that for this
+-- control too, but it picks from the control's description (a logarithmic one would curve), so the
+-- lane sets it itself.
+local function automate_delay(proc, sweep)
+    local from, to, seconds = sweep:match("^([%d.]+):([%d.]+):([%d.]+)$")
+    assert(seconds, "a sweep is FROM:TO:SECONDS, not " .. sweep)
+    local list = automate(proc, "delay", { { 0, tonumber(from) }, { tonumber(seconds), tonumber(to) } })
+    list:set_interpolation(Evoral.InterpolationStyle.Linear)
+end
+
+-- The lane of a control as the checks read it: "POINTS play|not-play INTERPOLATION".
+local INTERPOLATIONS = {
+    [Evoral.InterpolationStyle.Discrete] = "discrete",
+    [Evoral.InterpolationStyle.Linear] = "linear",
+    [Evoral.InterpolationStyle.Curved] = "curved",
+}
+local function lane_result(ac)
+    local list = ac:alist():list()
+    lib.result("AUTOMATION", list:size(), ac:automation_state() == ARDOUR.AutoState.Play and "play" or "not-play",
+               INTERPOLATIONS[list:interpolation()] or tostring(list:interpolation()))
+end
+
+local function build(noise, noise_seconds, click, click_seconds, sine, sine_seconds, sweep, saved_settings,
+                     automation_at, tempos)
     -- The session's folder and its name must agree: Ardour keeps the audio under interchange/NAME.
     assert(create_session(dir, name, 48000), "could not create the session " .. dir)
     local playlists = {}
@@ -56,6 +91,7 @@ local function build(noise, noise_seconds, click, click_seconds, saved_settings,
         { playlist_id = playlists.Noise, file = noise, name = "noise", seconds = noise_seconds },
         { playlist_id = playlists.Tempo, file = click, name = "click", seconds = click_seconds },
         { playlist_id = playlists.Automated, file = noise, name = "noise-automated", seconds = noise_seconds },
+        { playlist_id = playlists.Swept, file = sine, name = "sine", seconds = sine_seconds },
     })
     assert(load_session(dir, name), "could not open the session again with its regions")
     for _, track_name in ipairs(TRACKS) do
@@ -74,6 +110,7 @@ local function build(noise, noise_seconds, click, click_seconds, saved_settings,
         lib.result("SAVED", p.id, ac:get_value(), lib.to_control(ac, p.id, saved_settings[p.id]))
     end
     automate_mix(lib.plugin_of(Session:route_by_name("Automated")), automation_at)
+    automate_delay(lib.plugin_of(Session:route_by_name("Swept")), sweep)
 
     -- The session at each tempo, saved as a snapshot to open for the export; the session itself
     -- keeps Ardour's default 120 BPM.
@@ -111,9 +148,13 @@ local function export(export_dir, what, settings)
         lib.result("TEMPO", settings.bpm, Temporal.TempoMap.read():quarters_per_minute_at(Temporal.timepos_t(0)))
         lib.solo_by_disconnecting("Tempo")
     elseif what == "automation" then
-        local mix = lib.control(lib.plugin_of(Session:route_by_name("Automated")), "Mix")
-        lib.result("AUTOMATION", mix:alist():list():size(), mix:automation_state() == ARDOUR.AutoState.Play and "play" or "not-play")
+        lane_result(lib.control(lib.plugin_of(Session:route_by_name("Automated")), "Mix"))
         lib.solo_by_disconnecting("Automated")
+    elseif what:match("^sweep%-") then
+        local proc = lib.plugin_of(Session:route_by_name("Swept"))
+        lib.apply(proc, settings)
+        lane_result(lib.control(proc, "Delay"))
+        lib.solo_by_disconnecting("Swept")
     else
         error("no export " .. what)
     end
@@ -123,8 +164,9 @@ end
 
 if command == "build" then
     local tempos = {}
-    for i = 11, #arg do tempos[#tempos + 1] = tonumber(arg[i]) end
-    build(arg[5], tonumber(arg[6]), arg[7], tonumber(arg[8]), lib.parse_settings(arg[9]), tonumber(arg[10]), tempos)
+    for i = 14, #arg do tempos[#tempos + 1] = tonumber(arg[i]) end
+    build(arg[5], tonumber(arg[6]), arg[7], tonumber(arg[8]), arg[9], tonumber(arg[10]), arg[11],
+          lib.parse_settings(arg[12]), tonumber(arg[13]), tempos)
 elseif command == "export" then
     export(arg[5], arg[6], lib.parse_settings(arg[7] or ""))
 else
