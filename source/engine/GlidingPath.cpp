@@ -34,16 +34,35 @@ namespace
         float fraction = 0.0f;
         bool meetsTheWrite = false;
 
-        LineRead (int writePosition, float delaySamples, int length) noexcept
+        LineRead() = default;
+
+        /** At a delay the block's settings name, found as Step finds it, so a fade that has
+            arrived reads exactly where Step reads. */
+        static LineRead atDelay (int writePosition, float delaySamples, int length) noexcept
         {
-            const auto position = SampleSteps::readPositionFor (writePosition, delaySamples, (float) length);
-            index = (int) position;
-            next = SampleSteps::nextPosition (index, length);
-            fraction = position - (float) index;
-            meetsTheWrite = index == writePosition;
+            return { writePosition, SampleSteps::readPositionFor (writePosition, delaySamples, (float) length), length };
+        }
+
+        /** At the tape head, found in double: a float position seconds back in the line moves in
+            steps of a few thousandths of a sample, and a head gliding across them adds that
+            staircase to the echoes as noise (-75 dB against a sine, where double leaves -91 dB). */
+        static LineRead atHead (int writePosition, double head, int length) noexcept
+        {
+            const auto position = (double) writePosition - head + (double) length;
+            return { writePosition, position >= (double) length ? position - (double) length : position, length };
         }
 
         float from (const float* line) const noexcept  { return SampleSteps::interpolate (line, index, next, fraction); }
+
+    private:
+        template <typename Position>
+        LineRead (int writePosition, Position position, int length) noexcept
+            : index ((int) position),
+              next (SampleSteps::nextPosition (index, length)),
+              fraction ((float) (position - (Position) index)),
+              meetsTheWrite (index == writePosition)
+        {
+        }
     };
 }
 
@@ -98,17 +117,20 @@ void PingPongEngine::processGliding (float* const* io, int numSamples, const Blo
         const auto settings = settingsAt (lastSettings, target, progress);
 
         auto reads = DelayGlide::Reads { 0.0f, 0.0f, 0.0f };
+        LineRead first, second;
 
         if (mode == ChangeMode::smooth)
+        {
             reads = delayGlide.nextSmooth (targetDelay, fadeStep);
+            first = LineRead::atDelay (w, reads.first, length);
+            second = LineRead::atDelay (w, reads.second, length);
+        }
         else
         {
-            const auto head = delayGlide.nextTape (targetDelay, progress >= 1.0f ? targetDelay : glide (startDelay, targetDelay, progress),
-                                                   pull, ease, DelayGlide::tapeTopSpeed);
-            reads = { head, head, 0.0f };
+            delayGlide.nextTape (targetDelay, progress >= 1.0f ? targetDelay : glide (startDelay, targetDelay, progress),
+                                 pull, ease, DelayGlide::tapeTopSpeed);
+            first = second = LineRead::atHead (w, delayGlide.current, length);
         }
-
-        const LineRead first (w, reads.first, length), second (w, reads.second, length);
 
         if (first.meetsTheWrite || second.meetsTheWrite)
         {

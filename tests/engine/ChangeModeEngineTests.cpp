@@ -187,9 +187,11 @@ TEST (ChangeModes, SmoothAndTapeTakeTheClicksOutOfAChangeThatStepMakes)
         std::printf ("[ figures  ] %s, energy above 2 kHz against the whole: Step %.1f dB, Smooth %.1f dB, Tape %.1f dB\n",
                      c.what, share[0], share[1], share[2]);
 
+        // A change must stay 70 dB under the whole wherever it is heard; the engine alone keeps
+        // 15 dB more, so a tape head read in float (-74.5 dB) does not pass for clean.
         EXPECT_GT (share[0], c.stepAtLeast) << c.what << ": Step";
-        EXPECT_LT (share[1], -70.0) << c.what << ": Smooth";
-        EXPECT_LT (share[2], -70.0) << c.what << ": Tape";
+        EXPECT_LT (share[1], -85.0) << c.what << ": Smooth";
+        EXPECT_LT (share[2], -85.0) << c.what << ": Tape";
     }
 }
 
