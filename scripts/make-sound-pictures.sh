@@ -197,16 +197,20 @@ spectrogram "${WORK}/demo-default.wav" "${OUT_DIR}/sound-demo-after.png" "Demo p
 # The click test in each choice of Changes: the WAV tool's 220 Hz sine at -6 dBFS, faded in over
 # 50 ms so its own start adds nothing, while automation moves the Delay from 0.2 s to 0.6 s over
 # 2 s in 256-sample blocks. Up to 8 kHz and 100 dB down, so a click shows as a line from top to
-# bottom; the caption carries the test's figure, the energy above 2 kHz against the whole.
+# bottom; the caption carries the test's figure, the energy above 2 kHz against the whole. The
+# echoes of a sine at -6 dBFS under Feedback 0.5 add up past full scale where they meet in phase,
+# and sox would clip them on reading: the pictures draw the output 6 dB down; the figure is a
+# ratio, measured on the output as it is.
 "${WAV_TOOL}" sine "${WORK}/sine.wav" 3
 while read -r mode value; do
     "${RENDER}" "${WORK}/sine.wav" "${WORK}/changes-${mode}.wav" --block 256 --tail 0 --set changes="${value}" \
         --set mix=1 --set feedback=0.5 --set balance=0.5 --ramp delay=0.2:0.6:2 >/dev/null
-    check_not_clipped "${WORK}/changes-${mode}.wav"
     share="$("${WAV_TOOL}" highband "${WORK}/changes-${mode}.wav" 0 3)"
-    sox -R -V1 "${WORK}/changes-${mode}.wav" -n remix 1 rate 16k \
+    "${WAV_TOOL}" scale "${WORK}/changes-${mode}.wav" "${WORK}/changes-${mode}-down.wav" 0.5
+    check_not_clipped "${WORK}/changes-${mode}-down.wav"
+    sox -R -V1 "${WORK}/changes-${mode}-down.wav" -n remix 1 rate 16k \
         spectrogram -x 800 -y 200 -z 100 -t "Changes: ${mode^}, Delay moved from 0.2 s to 0.6 s over 2 s (220 Hz sine, left output)" \
-        -c "0 to 8 kHz, 100 dB range; above 2 kHz: ${share} dB of the whole" -o "${OUT_DIR}/sound-changes-${mode}.png"
+        -c "0 to 8 kHz, 100 dB range, drawn 6 dB down; above 2 kHz: ${share} dB of the whole" -o "${OUT_DIR}/sound-changes-${mode}.png"
     echo "${OUT_DIR}/sound-changes-${mode}.png"
 done <<'MODES'
 step 0

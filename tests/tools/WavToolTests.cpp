@@ -144,3 +144,16 @@ TEST_F (WavToolFixture, HighbandFindsOneClickInTheSine)
     EXPECT_LT (measure ("sine"), -120.0);
     EXPECT_GT (measure ("clicked"), -70.0);
 }
+
+// The sound pictures draw outputs that go past full scale through scale, since sox clips on reading.
+TEST_F (WavToolFixture, ScaleTakesSamplesPastFullScaleDownWhole)
+{
+    auto loud = readWav (juce::File (file ("full")));
+    loud.applyGain (4.0f);
+    ASSERT_TRUE (writeFloatWav (file ("loud"), loud, rate));
+
+    ASSERT_EQ (runTool (wavTool, { "scale", file ("loud"), file ("down"), "0.25" }).exitCode, 0);
+    EXPECT_EQ (runTool (wavTool, { "peak", file ("down"), "0.25", "0.5" }).output.trim(), "0.750000 0.500000");
+    EXPECT_EQ (runTool (wavTool, { "compare", file ("down"), file ("full"), "1e-6" }).exitCode, 0);
+    EXPECT_EQ (runTool (wavTool, { "scale", file ("loud"), file ("down"), "half" }).exitCode, 2);
+}

@@ -323,6 +323,24 @@ namespace WavCommands
         return writeSignal (arguments[0], signal, size->sampleRate) ? successStatus : fail ("cannot write " + arguments[0]);
     }
 
+    int scale (const juce::StringArray& arguments)
+    {
+        if (arguments.size() != 3)
+            return fail ("scale needs IN.wav OUT.wav FACTOR");
+
+        auto data = readWavData (arguments[0]);
+        const auto factor = parseNumber (arguments[2]);
+
+        if (! data)
+            return fail ("cannot read " + arguments[0]);
+
+        if (! factor)
+            return fail ("the factor must be a number");
+
+        data->samples.applyGain ((float) *factor);
+        return writeSignal (arguments[1], data->samples, data->sampleRate) ? successStatus : fail ("cannot write " + arguments[1]);
+    }
+
     int noise (const juce::StringArray& arguments)
     {
         if (arguments.size() != 2 && arguments.size() != 3)
@@ -356,6 +374,7 @@ namespace WavCommands
                "                                  the window reaches past the file's end\n"
                "  highband FILE.wav FROM_S TO_S   the energy above 2 kHz against the whole in [FROM_S, TO_S), in dB\n"
                "                                  over every channel: with a 220 Hz sine going in, what clicks added\n"
+               "  scale IN.wav OUT.wav FACTOR     every sample times FACTOR, as 32-bit float\n"
                "  click OUT.wav LENGTH_S AT_S [RATE]   a stereo file with one full-scale sample at AT_S\n"
                "  noise OUT.wav LENGTH_S [RATE]        stereo white noise at -12 dBFS, the same on every run\n"
                "  sine OUT.wav LENGTH_S [RATE]         a 220 Hz sine at -6 dBFS on both sides, faded in over 50 ms\n";

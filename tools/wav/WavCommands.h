@@ -12,6 +12,7 @@ namespace WavCommands
     int onsets (const juce::StringArray& arguments);
     int peak (const juce::StringArray& arguments);
     int highband (const juce::StringArray& arguments);
+    int scale (const juce::StringArray& arguments);
     int click (const juce::StringArray& arguments);
     int noise (const juce::StringArray& arguments);
     int sine (const juce::StringArray& arguments);

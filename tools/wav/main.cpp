@@ -14,6 +14,7 @@ int main (int argc, char* argv[])
                                                                                { "onsets", WavCommands::onsets },
                                                                                { "peak", WavCommands::peak },
                                                                                { "highband", WavCommands::highband },
+                                                                               { "scale", WavCommands::scale },
                                                                                { "click", WavCommands::click },
                                                                                { "noise", WavCommands::noise },
                                                                                { "sine", WavCommands::sine } };
