@@ -279,25 +279,6 @@ namespace WavCommands
         return successStatus;
     }
 
-    int sine (const juce::StringArray& arguments)
-    {
-        if (arguments.size() != 2 && arguments.size() != 3)
-            return fail ("sine needs OUT.wav LENGTH_S [RATE]");
-
-        const auto size = parseSignalSize (arguments[1], arguments[2]);
-
-        if (! size)
-            return fail ("the length must be up to 3600 s and the rate 8000 to 768000 Hz");
-
-        juce::AudioBuffer<float> signal (2, size->numSamples);
-
-        for (int i = 0; i < size->numSamples; ++i)
-            for (int channel = 0; channel < signal.getNumChannels(); ++channel)
-                signal.setSample (channel, i, clickTestSine (i, size->sampleRate));
-
-        return writeSignal (arguments[0], signal, size->sampleRate) ? successStatus : fail ("cannot write " + arguments[0]);
-    }
-
     int click (const juce::StringArray& arguments)
     {
         if (arguments.size() != 3 && arguments.size() != 4)
@@ -341,26 +322,39 @@ namespace WavCommands
         return writeSignal (arguments[1], data->samples, data->sampleRate) ? successStatus : fail ("cannot write " + arguments[1]);
     }
 
-    int noise (const juce::StringArray& arguments)
+    /** The test signals' shared start: OUT.wav LENGTH_S [RATE], and a stereo signal of that
+        size that fill writes sample by sample, as fill (channel, index, rate). */
+    template <typename Fill>
+    int writeTestSignal (const juce::StringArray& arguments, const char* command, Fill&& fill)
     {
         if (arguments.size() != 2 && arguments.size() != 3)
-            return fail ("noise needs OUT.wav LENGTH_S [RATE]");
+            return fail (juce::String (command) + " needs OUT.wav LENGTH_S [RATE]");
 
         const auto size = parseSignalSize (arguments[1], arguments[2]);
 
         if (! size)
             return fail ("the length must be up to 3600 s and the rate 8000 to 768000 Hz");
 
-        // A fixed seed, so every run writes the same file and a failing comparison can be repeated.
-        juce::Random random (20261217);
-        const auto amplitude = juce::Decibels::decibelsToGain (-12.0f);
         juce::AudioBuffer<float> signal (2, size->numSamples);
 
         for (int channel = 0; channel < signal.getNumChannels(); ++channel)
             for (int i = 0; i < signal.getNumSamples(); ++i)
-                signal.setSample (channel, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
+                signal.setSample (channel, i, fill (channel, i, size->sampleRate));
 
         return writeSignal (arguments[0], signal, size->sampleRate) ? successStatus : fail ("cannot write " + arguments[0]);
+    }
+
+    int noise (const juce::StringArray& arguments)
+    {
+        // A fixed seed, so every run writes the same file and a failing comparison can be repeated.
+        juce::Random random (20261217);
+        const auto amplitude = juce::Decibels::decibelsToGain (-12.0f);
+        return writeTestSignal (arguments, "noise", [&] (int, int, double) { return amplitude * (2.0f * random.nextFloat() - 1.0f); });
+    }
+
+    int sine (const juce::StringArray& arguments)
+    {
+        return writeTestSignal (arguments, "sine", [] (int, int i, double rate) { return clickTestSine (i, rate); });
     }
 
     const char* usage()
