@@ -143,7 +143,12 @@ TEST_P (OlderBuild, PlaysAsStepAndStraight)
 TEST_P (OlderBuild, KeepsTheChoicesItDoesNotKnowForTheNextSave)
 {
     const auto savedByOlder = hostStateOf (*older);
-    const auto values = PresetFileParts::parameterValuesOf (HostedVst3State::pluginBlockOf (*older));
+    const auto blockOfOlder = HostedVst3State::pluginBlockOf (*older);
+    // Nothing is lost or rewritten on the way through: the block is the one saved here.
+    EXPECT_EQ (blockOfOlder, HostedVst3State::pluginBlockOf (*today))
+        << blockOfOlder.toString() << "\nagainst\n" << HostedVst3State::pluginBlockOf (*today).toString();
+
+    const auto values = PresetFileParts::parameterValuesOf (blockOfOlder);
     EXPECT_EQ (values.count ("changes"), 1u);
     EXPECT_EQ (values.count ("feel"), 1u);
 
