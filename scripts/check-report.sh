@@ -40,14 +40,15 @@ skip() {
     echo "[  SKIPPED ] ${name}: ${reason}"
 }
 
-# What a GoogleTest case printed between its start and its verdict: its failures or why it skipped.
+# What a GoogleTest case printed between its start and its verdict (its failures or why it
+# skipped), on one line.
 gtest_case_output() {
     local log="$1" test="$2"
     awk -v start="[ RUN      ] ${test}" '
         $0 == start                                { printing = 1; next }
         printing && /^\[ *(OK|FAILED|SKIPPED) *\] / { exit }
         printing                                   { print }
-    ' "${log}" | head -n 20
+    ' "${log}" | head -n 20 | paste -sd ' '
 }
 
 # Each case of a GoogleTest run's LOG as a check of its own, named PREFIX_ and the case (a

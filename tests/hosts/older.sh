@@ -38,7 +38,7 @@ build_older_vst3() {
 
 check_older() {
     if ! git -C "${ROOT_DIR}" rev-parse --quiet --verify "${OLDER_COMMIT}^{commit}" > /dev/null 2>&1; then
-        skip OlderBuild_Builds "commit ${OLDER_COMMIT} is not in this checkout's history (a shallow clone or an unpacked archive); the older build is made from it"
+        skip OlderBuild_Builds "commit ${OLDER_COMMIT}, which the older build is made from, is not in this checkout's history (a shallow clone, or sources without git)"
         return
     fi
 
