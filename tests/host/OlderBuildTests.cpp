@@ -6,6 +6,7 @@
 #include "PresetFileParts.h"
 #include "TempoPlayHead.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
