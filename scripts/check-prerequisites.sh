@@ -16,7 +16,7 @@ TOOLS=(
     # the hosts stage
     "ardour7-lua ardour" "jalv jalv" "jalv.gtk3 jalv" "jackd jackd2" "jack_lsp jackd2"
     "jack_transport jackd2" "/usr/bin/python3 python3-jack-client" "lv2file lv2file" "ecasound ecasound"
-    "lv2_validate lv2-dev" "sord_validate sordi" "gdb gdb"
+    "lv2_validate lv2-dev" "sord_validate sordi" "gdb gdb" "git git"
     # the packages and their stage
     "dpkg-shlibdeps dpkg-dev" "strip binutils" "zip zip" "lintian lintian" "debootstrap debootstrap"
 )

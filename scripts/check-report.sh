@@ -7,6 +7,8 @@
 #   record NAME RESULT "note"   either, with a note for the report (what the check met on the
 #                               way, such as a host that had to be run again)
 #   skip NAME "why"             a check that could not run here (reported, counted as skipped)
+#   record_gtest_cases LOG PREFIX WHAT
+#                               each case of a GoogleTest run's LOG as a check PREFIX_Case
 #   write_report FILE SUITE     writes the report; fails when any check failed or none ran
 
 CASE_NAMES=()
@@ -36,6 +38,33 @@ skip() {
     CASE_SKIPPED+=("${reason}")
     CASE_NOTES+=("")
     echo "[  SKIPPED ] ${name}: ${reason}"
+}
+
+# What a GoogleTest case printed between its start and its verdict (its failures or why it
+# skipped), on one line.
+gtest_case_output() {
+    local log="$1" test="$2"
+    awk -v start="[ RUN      ] ${test}" '
+        $0 == start                                { printing = 1; next }
+        printing && /^\[ *(OK|FAILED|SKIPPED) *\] / { exit }
+        printing                                   { print }
+    ' "${log}" | head -n 20 | paste -sd ' '
+}
+
+# Each case of a GoogleTest run's LOG as a check of its own, named PREFIX_ and the case (a
+# parameterised case's slash as an underscore); a failed case's message starts with WHAT. The
+# verdict lines with a time are the cases'; those without are GoogleTest's closing list.
+record_gtest_cases() {
+    local log="$1" prefix="$2" what="$3" line test name
+    while IFS= read -r line; do
+        test=$(sed -E 's/^\[ *(OK|FAILED|SKIPPED) *\] ([A-Za-z0-9_\/.]+).*/\2/' <<< "${line}")
+        name="${prefix}_$(tr / _ <<< "${test#*.}")"
+        case "${line}" in
+            "[       OK ]"*) record "${name}" "" ;;
+            "[  FAILED  ]"*) record "${name}" "${what}: $(gtest_case_output "${log}" "${test}")" ;;
+            "[  SKIPPED ]"*) skip "${name}" "skipped by the test program: $(gtest_case_output "${log}" "${test}")" ;;
+        esac
+    done < <(grep -E '^\[ *(OK|FAILED|SKIPPED) *\] [A-Za-z0-9_/]+\.[A-Za-z0-9_/]+.* \([0-9]+ ms\)$' "${log}")
 }
 
 xml_escape() {

@@ -40,6 +40,8 @@ HOSTS_PACKAGES=(
     gdb
     # hosts CLAP; its scanner lists the CLAP build without a display
     qtractor
+    # the older build's check takes that build's sources from the repository's history
+    git
 )
 
 # scripts/make-packages.sh: dpkg-deb and dpkg-shlibdeps, zip, and the libraries the framework

@@ -20,25 +20,12 @@ build_linux_clap_host() {
     nice -n 10 cmake --build "${LINUX_CLAP_HOST_BUILD_DIR}" --parallel "$(jobs)"
 }
 
-# Each GoogleTest case of a run as a check of its own, named after the case and the platform.
-record_gtest_cases() {
-    local log="$1" platform="$2" line test
-    while IFS= read -r line; do
-        test=$(sed -E 's/^\[ *(OK|FAILED|SKIPPED) *\] ([A-Za-z0-9_.]+).*/\2/' <<< "${line}")
-        case "${line}" in
-            "[       OK ]"*) record "Clap${platform}_${test#*.}" "" ;;
-            "[  FAILED  ]"*) record "Clap${platform}_${test#*.}" "CLAP on ${platform}: $(grep -B1 -A6 'Failure' "${log}" | head -n 20)" ;;
-            "[  SKIPPED ]"*) skip "Clap${platform}_${test#*.}" "skipped by the test host: $(tail -n 3 "${log}")" ;;
-        esac
-    done < <(grep -E '^\[ *(OK|FAILED|SKIPPED) *\] [A-Za-z0-9_]+\.[A-Za-z0-9_]+ \(' "${log}")
-}
-
 check_clap() {
     local reference="${WORK_DIR}/clap-linux" linux_log="${WORK_DIR}/clap-linux.txt" windows_log="${WORK_DIR}/clap-windows.txt"
     mkdir -p "${reference}"
 
     TREVASK_CLAP_FILE="${CLAP_FILE}" TREVASK_CLAP_WRITE_DIR="${reference}" timeout 300 "${LINUX_CLAP_HOST}" > "${linux_log}" 2>&1
-    record_gtest_cases "${linux_log}" Linux
+    record_gtest_cases "${linux_log}" ClapLinux "CLAP on Linux"
 
     if [ ! -f "${WINDOWS_CLAP}" ] || [ ! -f "${WINDOWS_CLAP_HOST}" ]; then
         record ClapWindows_Loads "missing ${WINDOWS_CLAP} or ${WINDOWS_CLAP_HOST}"
@@ -51,5 +38,5 @@ check_clap() {
         record ClapWindows_Loads "the CLAP test host ran no case under Wine: $(tail -n 5 "${windows_log}")"
         return
     fi
-    record_gtest_cases "${windows_log}" Windows
+    record_gtest_cases "${windows_log}" ClapWindows "CLAP on Windows"
 }

@@ -16,6 +16,8 @@
 
 namespace
 {
+    using namespace HostedPlugins;
+
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 256;
     constexpr double renderSeconds = 3.0;

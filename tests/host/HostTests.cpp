@@ -17,40 +17,10 @@
 
 namespace
 {
+    using namespace HostedPlugins;
+
     // Hosts see the parameters by name; VST3 turns the string IDs into numbers.
     const juce::StringArray parameterNames { "Balance", "Delay", "Feedback", "Lfo", "Frequency", "Mix", "Sync", "Bypass", "Presets", "Changes", "Feel" };
-
-    float normalisedValue (juce::AudioPluginInstance& plugin, const juce::String& name)
-    {
-        const auto* parameter = findParameter (plugin, name);
-        return parameter != nullptr ? parameter->getValue() : -1.0f;
-    }
-
-    juce::AudioBuffer<float> makeTestSignal (int numSamples, int numChannels = 2)
-    {
-        juce::AudioBuffer<float> buffer (numChannels, numSamples);
-        buffer.clear();
-        juce::Random random (5);
-
-        for (int i = 0; i < numSamples; ++i)
-            if (i % 4000 < 300)
-                for (int c = 0; c < numChannels; ++c)
-                    buffer.setSample (c, i, random.nextFloat() - 0.5f);
-
-        return buffer;
-    }
-
-    void process (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer, int blockSize)
-    {
-        juce::MidiBuffer midi;
-
-        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
-        {
-            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
-                                            juce::jmin (blockSize, buffer.getNumSamples() - start));
-            plugin.processBlock (block, midi);
-        }
-    }
 
     /** The same signal through the processor driven directly, by the project's own renderer. */
     juce::AudioBuffer<float> renderDirectly (const juce::AudioBuffer<float>& input, const juce::StringArray& settings, int blockSize)
