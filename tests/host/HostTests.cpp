@@ -417,8 +417,10 @@ TEST (HostedLV2, CatalogueShowsADelayWithItsMakerAndLicence)
 
     // lilv reports syntax errors and bad data on stderr, read here with stdout, naming the file.
     for (const auto& line : juce::StringArray::fromLines (info.output))
+    {
         if (line.containsIgnoreCase ("error") || line.containsIgnoreCase ("warning"))
             EXPECT_FALSE (line.contains ("Trevask")) << line;
+    }
 
     EXPECT_EQ (juce::URL (lv2infoField (info.output, "Bundle")).getLocalFile(), builtLV2Bundle()) << info.output;
     EXPECT_EQ (lv2infoField (info.output, "Name"), "Trevask Ping Pong");
