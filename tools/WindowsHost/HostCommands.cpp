@@ -421,6 +421,10 @@ namespace HostCommands
             window.setUsingNativeTitleBar (true);
             window.setContentNonOwned (editor.get(), true);
             window.setTopLeftPosition (64, 64);
+
+            // The pointer starts in the screen's middle, over the window's corner, whose tooltip
+            // would then sit in every screenshot of it.
+            juce::Desktop::setMousePosition ({ 0, 0 });
             window.setVisible (true);
             window.toFront (true);
 
