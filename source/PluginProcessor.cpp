@@ -253,34 +253,43 @@ std::optional<float> PingPongDelayAudioProcessor::reachableDelayFor (std::size_t
     return delay;
 }
 
-std::optional<float> PingPongDelayAudioProcessor::delayForDivisionName (const juce::String& name) const
+std::optional<PingPongDelayAudioProcessor::TypedDivision> PingPongDelayAudioProcessor::typedDivisionFor (const juce::String& name) const
 {
-    // A parameter's text sets that parameter alone: a mark that asks for another feel is not read.
     const auto named = findDivisionNamed (name.trim().toStdString());
 
-    if (! syncEnabled.load (std::memory_order_relaxed) || ! named.has_value()
-        || (named->feel.has_value() && *named->feel != currentFeel()))
+    if (! syncEnabled.load (std::memory_order_relaxed) || ! named.has_value())
         return std::nullopt;
-
-    return reachableDelayFor (named->index);
-}
-
-bool PingPongDelayAudioProcessor::setDivisionFromEditor (const juce::String& name)
-{
-    const auto named = findDivisionNamed (name.trim().toStdString());
-
-    if (! syncEnabled.load() || ! named.has_value())
-        return false;
 
     const auto delay = reachableDelayFor (named->index);
 
     if (! delay.has_value())
+        return std::nullopt;
+
+    return TypedDivision { *named, *delay };
+}
+
+std::optional<float> PingPongDelayAudioProcessor::delayForDivisionName (const juce::String& name) const
+{
+    // A parameter's text sets that parameter alone: a mark that asks for another feel is not read.
+    const auto typed = typedDivisionFor (name);
+
+    if (! typed.has_value() || (typed->division.feel.has_value() && *typed->division.feel != currentFeel()))
+        return std::nullopt;
+
+    return typed->delay;
+}
+
+bool PingPongDelayAudioProcessor::setDivisionFromEditor (const juce::String& name)
+{
+    const auto typed = typedDivisionFor (name);
+
+    if (! typed.has_value())
         return false;
 
-    if (named->feel.has_value() && *named->feel != currentFeel())
-        setParameterInOneGesture (*feelParameter, feelParameter->convertTo0to1 ((float) *named->feel));
+    if (typed->division.feel.has_value() && *typed->division.feel != currentFeel())
+        setParameterInOneGesture (*feelParameter, feelParameter->convertTo0to1 ((float) *typed->division.feel));
 
-    setParameterInOneGesture (*delayParameter, delayParameter->convertTo0to1 (*delay));
+    setParameterInOneGesture (*delayParameter, delayParameter->convertTo0to1 (typed->delay));
     return true;
 }
 

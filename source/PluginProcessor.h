@@ -114,6 +114,16 @@ private:
     float delaySecondsFor (float delayParameterSeconds, bool synced) const noexcept;
     SyncFeel currentFeel() const noexcept;
     std::optional<float> reachableDelayFor (std::size_t divisionIndex) const noexcept;
+
+    /** A division's name as typed, with the delay that picks it now; nothing while not synced or
+        for a name of no division within reach. */
+    struct TypedDivision
+    {
+        NamedDivision division;
+        float delay;
+    };
+
+    std::optional<TypedDivision> typedDivisionFor (const juce::String& name) const;
     ChangeMode currentChangeMode() const noexcept;
 
     juce::AudioParameterFloat* balanceParameter = nullptr;
